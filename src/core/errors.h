@@ -1,0 +1,15 @@
+// The one error type that ends the program: an unreadable setup file at
+// start-up, a file that cannot be created, the end of console input.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace core {
+
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(const std::string& what) : std::runtime_error(what) {}
+};
+
+}  // namespace core

@@ -1,0 +1,43 @@
+// The base name of the run's output files: an 80-character buffer with its
+// prefix length (directory part), label length and base end (position,
+// counted from 1, at which the extension begins).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace params {
+
+inline constexpr std::size_t kBaseNameLength = 80;
+
+struct BaseName {
+  std::string buffer = std::string(kBaseNameLength, ' ');
+  int prefix_length = 0;
+  int label_length = 0;
+  int base_end = 0;
+
+  // Writes text into the buffer from position `from` (counted from 1) and
+  // blanks the rest of the buffer.
+  void write_from(int from, std::string_view text) {
+    std::string next = buffer.substr(0, static_cast<std::size_t>(from > 1 ? from - 1 : 0));
+    next += text;
+    next.resize(kBaseNameLength, ' ');
+    buffer = next;
+  }
+  // The first n characters of the buffer (n clamped to 0..80).
+  std::string head(int n) const {
+    if (n <= 0) return {};
+    return buffer.substr(0, static_cast<std::size_t>(n) < kBaseNameLength
+                                ? static_cast<std::size_t>(n)
+                                : kBaseNameLength);
+  }
+  // Name of an output file: the base name and its dot, then the extension
+  // ("txt", "res", ...).
+  std::string with_extension(std::string_view extension) const {
+    return head(base_end) + std::string(extension);
+  }
+  // The plot file: base name followed by ".ps".
+  std::string plot_file() const { return head(base_end + 2); }
+};
+
+}  // namespace params

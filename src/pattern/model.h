@@ -1,0 +1,41 @@
+// The model: every table that lives for the whole run, in one owner.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/numeric.h"
+#include "params/base_name.h"
+#include "params/parameter_table.h"
+#include "rays/aperture.h"
+
+namespace pattern {
+
+// The pattern table: 20301 rows of six single-precision columns.
+struct PatternTable {
+  static constexpr int kRows = 20301;
+  PatternTable() : u(kRows), v(kRows), pow(kRows), noph(kRows), ref(kRows), res(kRows) {}
+  std::vector<core::Stored> u;     // PATU
+  std::vector<core::Stored> v;     // PATV
+  std::vector<core::Stored> pow;   // PATPOW
+  std::vector<core::Stored> noph;  // PATNOPH
+  std::vector<core::Stored> ref;   // PATREF
+  std::vector<core::Stored> res;   // PATRES
+};
+
+// The sine table of the table transform: T(k) = sin(2 pi k / 4892), k = 0..11007.
+struct SineTable {
+  static constexpr int kSize = 11008;
+  std::array<core::Stored, kSize> t{};
+};
+
+struct Model {
+  params::ParameterTable params;
+  params::BaseName base;
+  rays::ApertureSamples aperture;
+  rays::FeedTable feeds;
+  PatternTable pattern;
+  SineTable sines;
+};
+
+}  // namespace pattern
