@@ -1,1 +1,935 @@
 #include "format/format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace format {
+
+// ================================================================ parsing
+
+namespace {
+
+Descriptor of_kind(Kind kind) {
+  Descriptor d;
+  d.kind = kind;
+  return d;
+}
+
+class LayoutParser {
+ public:
+  explicit LayoutParser(std::string_view text) : text_(text) {}
+
+  std::vector<Descriptor> parse(int& reversion) {
+    skip_blanks();
+    if (!eat('(')) fail("a layout begins with '('");
+    open_group(1);
+    parse_list();
+    skip_blanks();
+    if (pos_ != text_.size()) fail("text after the closing parenthesis");
+    reversion = last_top_level_open_ >= 0 ? last_top_level_open_ : 1;
+    return std::move(out_);
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& why) const {
+    throw std::invalid_argument("bad layout \"" + std::string(text_) + "\": " + why);
+  }
+  void skip_blanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+  bool eat(char c) {
+    skip_blanks();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  char peek() {
+    skip_blanks();
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
+  bool number(int& value) {
+    skip_blanks();
+    bool negative = false;
+    std::size_t start = pos_;
+    if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) {
+      negative = text_[pos_] == '-';
+      ++pos_;
+    }
+    if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
+      pos_ = start;
+      return false;
+    }
+    value = 0;
+    while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
+      value = value * 10 + (text_[pos_++] - '0');
+    }
+    if (negative) value = -value;
+    return true;
+  }
+  int required_number() {
+    int v = 0;
+    if (!number(v)) fail("a number is missing");
+    return v;
+  }
+
+  void open_group(int repeat) {
+    Descriptor d;
+    d.kind = Kind::Open;
+    d.w = repeat;
+    if (depth_ == 1) last_top_level_open_ = static_cast<int>(out_.size());
+    open_stack_.push_back(static_cast<int>(out_.size()));
+    out_.push_back(d);
+    ++depth_;
+  }
+  void close_group() {
+    if (open_stack_.empty()) fail("unbalanced ')'");
+    int open = open_stack_.back();
+    open_stack_.pop_back();
+    Descriptor d;
+    d.kind = Kind::Close;
+    d.m = open;
+    out_[static_cast<std::size_t>(open)].m = static_cast<int>(out_.size());
+    out_.push_back(d);
+    --depth_;
+  }
+
+  void parse_list() {
+    for (;;) {
+      char c = peek();
+      if (c == '\0') fail("missing ')'");
+      if (c == ')') {
+        ++pos_;
+        close_group();
+        return;
+      }
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
+      parse_item();
+    }
+  }
+
+  void parse_item() {
+    char c = peek();
+    if (c == '\'' || c == '"') return literal(c);
+    if (c == '/') {
+      ++pos_;
+      out_.push_back(of_kind(Kind::Slash));
+      return;
+    }
+    if (c == ':') {
+      ++pos_;
+      out_.push_back(of_kind(Kind::Colon));
+      return;
+    }
+    int count = 1;
+    bool counted = number(count);
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+    if (c == '(') {
+      ++pos_;
+      open_group(counted ? count : 1);
+      parse_list();
+      return;
+    }
+    if (c == 'P') {
+      ++pos_;
+      Descriptor d = of_kind(Kind::Scale);
+      d.w = count;
+      out_.push_back(d);
+      return;
+    }
+    if (c == 'X') {
+      ++pos_;
+      Descriptor d = of_kind(Kind::X);
+      d.w = counted ? count : 1;
+      out_.push_back(d);
+      return;
+    }
+    if (c == '/') {
+      ++pos_;
+      for (int i = 0; i < count; ++i) out_.push_back(of_kind(Kind::Slash));
+      return;
+    }
+    Descriptor d = data_descriptor();
+    if (count < 1) fail("a repeat count must be positive");
+    for (int i = 0; i < count; ++i) out_.push_back(d);
+  }
+
+  void literal(char quote) {
+    ++pos_;
+    std::string text;
+    for (;;) {
+      if (pos_ >= text_.size()) fail("unterminated literal");
+      char ch = text_[pos_++];
+      if (ch == quote) {
+        if (pos_ < text_.size() && text_[pos_] == quote) {
+          text += quote;
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      text += ch;
+    }
+    Descriptor d = of_kind(Kind::Literal);
+    d.text = std::move(text);
+    out_.push_back(d);
+  }
+
+  Descriptor data_descriptor() {
+    skip_blanks();
+    if (pos_ >= text_.size()) fail("descriptor missing");
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++])));
+    Descriptor d;
+    switch (c) {
+      case 'A':
+        d.kind = Kind::A;
+        if (!number(d.w)) d.w = 0;
+        return d;
+      case 'I':
+        d.kind = Kind::I;
+        d.w = required_number();
+        d.m = 1;
+        if (eat('.')) d.m = required_number();
+        return d;
+      case 'F':
+        d.kind = Kind::F;
+        d.w = required_number();
+        if (!eat('.')) fail("F needs decimals");
+        d.d = required_number();
+        return d;
+      case 'G':
+      case 'E':
+        d.kind = Kind::G;
+        d.w = required_number();
+        if (!eat('.')) fail("G needs digits");
+        d.d = required_number();
+        skip_blanks();
+        if (pos_ < text_.size() && std::strchr("EeDd", text_[pos_]) != nullptr &&
+            pos_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1]))) {
+          d.letter = text_[pos_++];
+          d.e = required_number();
+        }
+        return d;
+      case 'T':
+        d.kind = Kind::T;
+        d.w = required_number();
+        return d;
+      default:
+        fail(std::string("unknown descriptor '") + c + "'");
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  int last_top_level_open_ = -1;
+  std::vector<int> open_stack_;
+  std::vector<Descriptor> out_;
+};
+
+}  // namespace
+
+Layout Layout::parse(std::string_view text) {
+  Layout layout;
+  LayoutParser parser(text);
+  layout.descriptors_ = parser.parse(layout.reversion_);
+  return layout;
+}
+
+// ================================================================ numbers
+
+namespace {
+
+// A non-negative finite value as decimal digits: value = 0.d1d2d3... x 10^exp10.
+struct Decimal {
+  std::string digits;  // no leading zero; empty for zero
+  int exp10 = 0;
+};
+
+// The leading digits of |v|, far more than any field shows, so that rounding
+// them once more is rounding of the exact binary value.
+Decimal decimal_of(double v, int wanted) {
+  Decimal d;
+  double a = std::fabs(v);
+  if (a == 0) return d;
+  int precision = std::clamp(wanted + 40, 45, 760);
+  std::vector<char> buf(static_cast<std::size_t>(precision) + 32);
+  std::snprintf(buf.data(), buf.size(), "%.*e", precision, a);
+  std::string s(buf.data());
+  std::size_t e = s.find('e');
+  for (std::size_t i = 0; i < e; ++i) {
+    if (s[i] != '.') d.digits += s[i];
+  }
+  d.exp10 = std::atoi(s.c_str() + e + 1) + 1;
+  return d;
+}
+
+// Rounds to n significant digits, half away from zero. n >= 1.
+Decimal round_significant(const Decimal& x, int n) {
+  Decimal r;
+  if (x.digits.empty()) return r;
+  std::string digits = x.digits.substr(0, static_cast<std::size_t>(n));
+  digits.resize(static_cast<std::size_t>(n), '0');
+  bool up =
+      static_cast<std::size_t>(n) < x.digits.size() && x.digits[static_cast<std::size_t>(n)] >= '5';
+  r.exp10 = x.exp10;
+  if (up) {
+    int i = n - 1;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
+      digits[static_cast<std::size_t>(i)] = '0';
+      --i;
+    }
+    if (i >= 0) {
+      ++digits[static_cast<std::size_t>(i)];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++r.exp10;
+    }
+  }
+  r.digits = digits;
+  return r;
+}
+
+std::string asterisks(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+
+std::string right(const std::string& s, int w) {
+  if (static_cast<int>(s.size()) > w) return asterisks(w);
+  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+// NaN and infinities never print as digits.
+std::string non_finite(double v, int w) {
+  std::string s = std::isnan(v) ? "NaN" : (v < 0 ? "-Inf" : "Inf");
+  return right(s, w);
+}
+
+// Integer digits and d decimals of |v| rounded half away from zero.
+struct Fixed {
+  std::string int_digits;  // empty when the integer part is zero
+  std::string fraction;    // exactly d digits
+  bool zero = true;
+};
+
+Fixed fixed_digits(double v, int d) {
+  Fixed f;
+  Decimal x = decimal_of(v, 0);
+  f.fraction.assign(static_cast<std::size_t>(d), '0');
+  if (x.digits.empty()) return f;
+  int keep = x.exp10 + d;  // significant digits that survive
+  std::string digits;      // the rounded value times 10^d, as digits
+  if (keep < 0) return f;
+  if (keep == 0) {
+    if (x.digits[0] < '5') return f;
+    digits = "1";
+  } else {
+    Decimal r = round_significant(x, keep);
+    digits = r.digits;
+    if (r.exp10 > x.exp10) digits += '0';  // carried into a new leading digit
+  }
+  if (static_cast<int>(digits.size()) < d) {
+    digits.insert(0, static_cast<std::size_t>(d) - digits.size(), '0');
+  }
+  std::size_t split = digits.size() - static_cast<std::size_t>(d);
+  f.int_digits = digits.substr(0, split);
+  f.fraction = digits.substr(split);
+  f.zero = digits.find_first_not_of('0') == std::string::npos;
+  std::size_t nz = f.int_digits.find_first_not_of('0');
+  f.int_digits = nz == std::string::npos ? std::string() : f.int_digits.substr(nz);
+  return f;
+}
+
+// sign, digits and point laid out right-aligned in w, a 0 before the point
+// only when a column is free.
+std::string place_fixed(bool negative, const std::string& int_digits, const std::string& fraction,
+                        int w) {
+  std::string sign = negative ? "-" : "";
+  std::string body = "." + fraction;
+  if (!int_digits.empty()) return right(sign + int_digits + body, w);
+  if (static_cast<int>(sign.size() + body.size()) + 1 <= w) return right(sign + "0" + body, w);
+  return right(sign + body, w);
+}
+
+std::string exponent_text(int exponent, int e, char letter) {
+  std::string digits = std::to_string(std::abs(exponent));
+  char sign = exponent < 0 ? '-' : '+';
+  if (e == 0) {
+    if (digits.size() <= 2)
+      return std::string(1, letter) + sign + std::string(2 - digits.size(), '0') + digits;
+    if (digits.size() == 3) return std::string(1, sign) + digits;
+    return {};
+  }
+  if (static_cast<int>(digits.size()) > e) return {};
+  return std::string(1, letter) + sign +
+         std::string(static_cast<std::size_t>(e) - digits.size(), '0') + digits;
+}
+
+}  // namespace
+
+std::string render_I(long long v, int w, int m) {
+  if (m == 0 && v == 0) return std::string(static_cast<std::size_t>(std::max(w, 0)), ' ');
+  unsigned long long mag =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  std::string digits = std::to_string(mag);
+  if (static_cast<int>(digits.size()) < m)
+    digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+  if (v < 0) digits.insert(digits.begin(), '-');
+  return right(digits, w);
+}
+
+std::string render_F(double v, int w, int d, int scale) {
+  if (!std::isfinite(v)) return non_finite(v, w);
+  if (scale != 0) v *= std::pow(10.0, scale);
+  Fixed f = fixed_digits(v, d);
+  return place_fixed(v < 0 && !f.zero, f.int_digits, f.fraction, w);
+}
+
+std::string render_G(double v, int w, int d, int e, char letter, int scale) {
+  if (!std::isfinite(v)) return non_finite(v, w);
+  const int n = e == 0 ? 4 : e + 2;
+  const std::string trailing(static_cast<std::size_t>(n), ' ');
+  Decimal x = decimal_of(v, d + 1);
+  if (x.digits.empty()) {
+    std::string zero = place_fixed(
+        false, "", std::string(static_cast<std::size_t>(std::max(d - 1, 0)), '0'), w - n);
+    return zero.find('*') != std::string::npos ? asterisks(w) : zero + trailing;
+  }
+  const bool negative = v < 0;
+  Decimal r = round_significant(x, d);
+  if (r.exp10 >= 0 && r.exp10 <= d) {
+    std::string int_digits = r.digits.substr(0, static_cast<std::size_t>(r.exp10));
+    std::string fraction = r.digits.substr(static_cast<std::size_t>(r.exp10));
+    std::string s = place_fixed(negative, int_digits, fraction, w - n);
+    return s.find('*') != std::string::npos ? asterisks(w) : s + trailing;
+  }
+  std::string mantissa;
+  int exponent = 0;
+  if (scale <= 0) {
+    int kept = d + scale;
+    if (kept < 1) return asterisks(w);
+    Decimal m = round_significant(x, kept);
+    mantissa = "." + std::string(static_cast<std::size_t>(-scale), '0') + m.digits;
+    exponent = m.exp10 - scale;
+  } else {
+    Decimal m = round_significant(x, d + 1);
+    if (scale > d + 1) return asterisks(w);
+    mantissa = m.digits.substr(0, static_cast<std::size_t>(scale)) + "." +
+               m.digits.substr(static_cast<std::size_t>(scale));
+    exponent = m.exp10 - scale;
+  }
+  std::string exp_part = exponent_text(exponent, e, letter);
+  if (exp_part.empty()) return asterisks(w);
+  std::string sign = negative ? "-" : "";
+  std::string s = sign + mantissa + exp_part;
+  if (mantissa[0] == '.' && static_cast<int>(s.size()) + 1 <= w)
+    s = sign + "0" + mantissa + exp_part;
+  return right(s, w);
+}
+
+// ================================================================ output
+
+namespace {
+
+double as_double(const Item& item) {
+  if (const auto* i = std::get_if<int>(&item)) return *i;
+  if (const auto* d = std::get_if<double>(&item)) return *d;
+  if (const auto* f = std::get_if<float>(&item)) return *f;
+  return 0;
+}
+
+class RecordWriter {
+ public:
+  RecordWriter(const Layout& layout, std::span<const Item> items)
+      : layout_(layout), items_(items) {}
+
+  std::vector<std::string> run() {
+    const auto& ds = layout_.descriptors();
+    std::size_t i = 0;
+    std::vector<std::pair<std::size_t, int>> groups;  // open index, passes left
+    std::size_t consumed_at_reversion = 0;
+    bool reverted = false;
+    while (i < ds.size()) {
+      const Descriptor& d = ds[i];
+      switch (d.kind) {
+        case Kind::Open:
+          groups.emplace_back(i, d.w);
+          ++i;
+          continue;
+        case Kind::Close: {
+          auto& g = groups.back();
+          if (--g.second > 0) {
+            i = g.first + 1;
+            continue;
+          }
+          groups.pop_back();
+          if (!groups.empty()) {
+            ++i;
+            continue;
+          }
+          // The end of the layout.
+          if (next_ >= items_.size()) return finish();
+          if (reverted && next_ == consumed_at_reversion) return finish();  // no data descriptor
+          end_record();
+          reverted = true;
+          consumed_at_reversion = next_;
+          i = static_cast<std::size_t>(layout_.reversion_index());
+          groups.emplace_back(0, 1);  // the outer parentheses
+          continue;
+        }
+        case Kind::Colon:
+          if (next_ >= items_.size()) return finish();
+          break;
+        case Kind::Slash:
+          end_record();
+          break;
+        case Kind::Scale:
+          scale_ = d.w;
+          break;
+        case Kind::X:
+          col_ += static_cast<std::size_t>(std::max(d.w, 0));
+          break;
+        case Kind::T:
+          col_ = static_cast<std::size_t>(std::max(d.w - 1, 0));
+          break;
+        case Kind::Literal:
+          put(d.text);
+          break;
+        default:
+          if (next_ >= items_.size()) return finish();
+          put(render_item(d, items_[next_++]));
+          break;
+      }
+      ++i;
+    }
+    return finish();
+  }
+
+ private:
+  std::string render_item(const Descriptor& d, const Item& item) const {
+    switch (d.kind) {
+      case Kind::A: {
+        std::string text;
+        if (const auto* s = std::get_if<std::string_view>(&item)) {
+          text = std::string(*s);
+        } else {
+          text = render_G(as_double(item), 15, 6);
+        }
+        if (d.w == 0) return text;
+        if (static_cast<int>(text.size()) >= d.w)
+          return text.substr(0, static_cast<std::size_t>(d.w));
+        return std::string(static_cast<std::size_t>(d.w) - text.size(), ' ') + text;
+      }
+      case Kind::I: {
+        double v = as_double(item);
+        if (!std::isfinite(v)) return non_finite(v, d.w);
+        if (std::fabs(v) > 9.2e18) return asterisks(d.w);
+        return render_I(static_cast<long long>(v), d.w, d.m);
+      }
+      case Kind::F:
+        return render_F(as_double(item), d.w, d.d, scale_);
+      default:
+        return render_G(as_double(item), d.w, d.d, d.e, d.letter, scale_);
+    }
+  }
+
+  void put(const std::string& text) {
+    if (record_.size() < col_) record_.resize(col_, ' ');
+    record_.replace(col_, std::min(text.size(), record_.size() - col_), text);
+    col_ += text.size();
+  }
+  void end_record() {
+    records_.push_back(record_);
+    record_.clear();
+    col_ = 0;
+  }
+  std::vector<std::string> finish() {
+    end_record();
+    return std::move(records_);
+  }
+
+  const Layout& layout_;
+  std::span<const Item> items_;
+  std::size_t next_ = 0;
+  int scale_ = 0;
+  std::string record_;
+  std::size_t col_ = 0;
+  std::vector<std::string> records_;
+};
+
+std::string list_text(const Item& item) {
+  if (const auto* s = std::get_if<std::string_view>(&item)) return std::string(*s);
+  if (const auto* i = std::get_if<int>(&item)) return render_I(*i, 12);
+  if (const auto* f = std::get_if<float>(&item)) return render_G(*f, 15, 6);
+  return render_G(std::get<double>(item), 25, 15, 3, 'D');
+}
+
+}  // namespace
+
+std::vector<std::string> render(const Layout& layout, std::span<const Item> items) {
+  return RecordWriter(layout, items).run();
+}
+
+std::vector<std::string> render(std::string_view layout, std::span<const Item> items) {
+  return render(Layout::parse(layout), items);
+}
+
+std::vector<std::string> render_list(std::span<const Item> items, int limit) {
+  std::vector<std::string> records;
+  std::string rec(1, ' ');
+  for (const Item& item : items) {
+    std::string text = list_text(item);
+    if (rec.size() > 1 && static_cast<int>(rec.size() + text.size()) > limit) {
+      records.push_back(std::move(rec));
+      rec.assign(1, ' ');
+    }
+    rec += text;
+  }
+  records.push_back(rec);
+  return records;
+}
+
+// ================================================================ input
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Validates [sign] mantissa [exponent] and returns the text strtod reads.
+// A field without a point takes `implied` decimals.
+std::optional<double> parse_real(std::string_view s, int implied) {
+  std::size_t i = 0;
+  std::string mantissa;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) mantissa += s[i++];
+  bool digits = false, point = false;
+  std::string int_part, frac_part;
+  while (i < s.size() && (is_digit(s[i]) || (s[i] == '.' && !point))) {
+    if (s[i] == '.') {
+      point = true;
+    } else {
+      (point ? frac_part : int_part) += s[i];
+      digits = true;
+    }
+    ++i;
+  }
+  if (!digits) return std::nullopt;
+  long exponent = 0;
+  if (i < s.size()) {
+    char c = s[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd')
+      ++i;
+    else if (c != '+' && c != '-')
+      return std::nullopt;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    if (i >= s.size() || !is_digit(s[i])) return std::nullopt;
+    while (i < s.size() && is_digit(s[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (neg) exponent = -exponent;
+  }
+  if (i != s.size()) return std::nullopt;
+  if (!point) exponent -= implied;
+  std::string text = mantissa + (int_part.empty() ? "0" : int_part) + "." + frac_part + "e" +
+                     std::to_string(exponent);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+std::optional<long long> parse_int(std::string_view s) {
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (i >= s.size()) return std::nullopt;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (!is_digit(s[i])) return std::nullopt;
+    if (v > 100000000000000000LL) return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+  }
+  return neg ? -v : v;
+}
+
+std::string without_blanks(std::string_view field) {
+  std::string s;
+  for (char c : field) {
+    if (c != ' ' && c != '\t') s += c;
+  }
+  return s;
+}
+
+bool fits_int(long long v) { return v >= -2147483647LL - 1 && v <= 2147483647LL; }
+
+}  // namespace
+
+std::optional<double> parse_real_field(std::string_view field, int d) {
+  std::string s = without_blanks(field);
+  if (s.empty()) return 0.0;
+  return parse_real(s, d);
+}
+
+std::optional<long long> parse_int_field(std::string_view field) {
+  std::string s = without_blanks(field);
+  if (s.empty()) return 0LL;
+  return parse_int(s);
+}
+
+ReadStatus read_fields_into(const Layout& layout, std::string_view record,
+                            std::span<const Target> targets) {
+  ReadStatus status;
+  std::size_t col = 0;
+  std::size_t next = 0;
+  auto field = [&](std::size_t w) {
+    std::string f;
+    if (col < record.size()) f = std::string(record.substr(col, w));
+    f.resize(w, ' ');
+    col += w;
+    return f;
+  };
+  std::vector<std::pair<std::size_t, int>> groups;
+  const auto& ds = layout.descriptors();
+  for (std::size_t i = 0; i < ds.size() && next < targets.size();) {
+    const Descriptor& d = ds[i];
+    switch (d.kind) {
+      case Kind::Open:
+        groups.emplace_back(i, d.w);
+        ++i;
+        continue;
+      case Kind::Close:
+        if (--groups.back().second > 0) {
+          i = groups.back().first + 1;
+          continue;
+        }
+        groups.pop_back();
+        if (groups.empty()) {
+          status.code = ReadStatus::Code::EndOfRecord;
+          status.message = "the record holds fewer fields than items";
+          return status;
+        }
+        break;
+      case Kind::X:
+        col += static_cast<std::size_t>(std::max(d.w, 0));
+        break;
+      case Kind::T:
+        col = static_cast<std::size_t>(std::max(d.w - 1, 0));
+        break;
+      case Kind::Literal:
+        col += d.text.size();
+        break;
+      case Kind::Slash:
+        status.code = ReadStatus::Code::EndOfRecord;
+        status.message = "the layout asks for a further record";
+        return status;
+      case Kind::Colon:
+      case Kind::Scale:
+        break;
+      default: {
+        std::string text;
+        if (d.kind == Kind::A && d.w == 0) {
+          text = col < record.size() ? std::string(record.substr(col)) : std::string();
+          col = std::max(col, record.size());
+        } else {
+          text = field(static_cast<std::size_t>(d.w));
+        }
+        const Target& t = targets[next];
+        if (auto* s = std::get_if<std::string*>(&t)) {
+          **s = text;
+        } else if (d.kind == Kind::A) {
+          status.code = ReadStatus::Code::BadItem;
+          status.message = "a number was expected";
+          return status;
+        } else {
+          auto v = parse_real_field(text, d.kind == Kind::I ? 0 : d.d);
+          if (!v) {
+            status.code = ReadStatus::Code::BadItem;
+            status.message = "a number was expected in columns " + std::to_string(col - d.w + 1) +
+                             " to " + std::to_string(col) + ", not \"" + text + "\"";
+            return status;
+          }
+          if (auto* ip = std::get_if<int*>(&t)) {
+            if (!std::isfinite(*v) || std::fabs(*v) > 2147483647.0) {
+              status.code = ReadStatus::Code::BadItem;
+              status.message = "an integer was expected";
+              return status;
+            }
+            **ip = static_cast<int>(*v);
+          } else {
+            *std::get<double*>(t) = *v;
+          }
+        }
+        ++next;
+        status.items_read = static_cast<int>(next);
+      }
+    }
+    ++i;
+  }
+  return status;
+}
+
+// ---------------------------------------------------------------- free format
+
+namespace {
+
+class ListScanner {
+ public:
+  ListScanner(const LineSource* source, std::string_view first) : source_(source), line_(first) {}
+
+  ReadStatus read(std::span<const Target> targets) {
+    ReadStatus status;
+    std::size_t next = 0;
+    while (next < targets.size()) {
+      if (repeat_left_ > 0) {
+        --repeat_left_;
+        if (!repeat_null_) {
+          if (!assign(targets[next], repeat_value_, status)) return status;
+        }
+        status.items_read = static_cast<int>(++next);
+        continue;
+      }
+      skip_blanks();
+      while (pos_ >= line_.size()) {
+        if (!next_line()) {
+          status.code = source_ ? ReadStatus::Code::EndOfFile : ReadStatus::Code::EndOfRecord;
+          status.message = describe(targets[next]) + " was expected";
+          return status;
+        }
+        after_value_ = false;
+        skip_blanks();
+      }
+      char c = line_[pos_];
+      if (c == '/') return status;
+      if (c == ',') {
+        ++pos_;
+        if (after_value_) {
+          after_value_ = false;
+          continue;  // the separator after a value
+        }
+        status.items_read = static_cast<int>(++next);  // a null value
+        continue;
+      }
+      std::string token = take_token();
+      after_value_ = true;
+      // A separator comma right after the value belongs to it.
+      skip_blanks();
+      if (pos_ < line_.size() && line_[pos_] == ',') {
+        ++pos_;
+        after_value_ = false;
+      }
+      std::size_t star = token.find('*');
+      if (star != std::string::npos && !quoted_ && star > 0 &&
+          std::all_of(token.begin(), token.begin() + static_cast<long>(star), is_digit)) {
+        repeat_left_ = std::atoi(token.substr(0, star).c_str());
+        repeat_value_ = token.substr(star + 1);
+        repeat_null_ = repeat_value_.empty();
+        if (repeat_left_ <= 0) {
+          status.code = ReadStatus::Code::BadItem;
+          status.message = "a repeat count must be positive";
+          return status;
+        }
+        continue;
+      }
+      if (!assign(targets[next], token, status)) return status;
+      status.items_read = static_cast<int>(++next);
+    }
+    return status;
+  }
+
+ private:
+  static std::string describe(const Target& t) {
+    if (std::holds_alternative<int*>(t)) return "an integer";
+    if (std::holds_alternative<double*>(t)) return "a number";
+    return "a text";
+  }
+  bool assign(const Target& t, const std::string& token, ReadStatus& status) {
+    if (auto* s = std::get_if<std::string*>(&t)) {
+      **s = token;
+      return true;
+    }
+    if (!quoted_) {
+      if (auto* ip = std::get_if<int*>(&t)) {
+        auto v = parse_int(token);
+        if (v && fits_int(*v)) {
+          **ip = static_cast<int>(*v);
+          return true;
+        }
+      } else if (auto v = parse_real(token, 0)) {
+        *std::get<double*>(t) = *v;
+        return true;
+      }
+    }
+    status.code = ReadStatus::Code::BadItem;
+    status.message = describe(t) + " was expected, not \"" + token + "\"";
+    return false;
+  }
+  void skip_blanks() {
+    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+  }
+  bool next_line() {
+    if (!source_) return false;
+    auto l = (*source_)();
+    if (!l) return false;
+    owned_ = std::string(chomp(*l));
+    line_ = owned_;
+    pos_ = 0;
+    return true;
+  }
+  std::string take_token() {
+    quoted_ = false;
+    char q = line_[pos_];
+    std::string token;
+    if (q == '\'' || q == '"') {
+      quoted_ = true;
+      ++pos_;
+      while (pos_ < line_.size()) {
+        char ch = line_[pos_++];
+        if (ch == q) {
+          if (pos_ < line_.size() && line_[pos_] == q) {
+            token += q;
+            ++pos_;
+            continue;
+          }
+          break;
+        }
+        token += ch;
+      }
+      return token;
+    }
+    while (pos_ < line_.size()) {
+      char ch = line_[pos_];
+      if (ch == ' ' || ch == '\t' || ch == ',' || ch == '/') break;
+      token += ch;
+      ++pos_;
+    }
+    return token;
+  }
+
+  const LineSource* source_;
+  std::string owned_;
+  std::string_view line_;
+  std::size_t pos_ = 0;
+  bool after_value_ = false;
+  bool quoted_ = false;
+  int repeat_left_ = 0;
+  bool repeat_null_ = false;
+  std::string repeat_value_;
+};
+
+}  // namespace
+
+ReadStatus read_list_into(std::string_view buffer, std::span<const Target> targets) {
+  return ListScanner(nullptr, chomp(buffer)).read(targets);
+}
+
+ReadStatus read_list_from(const LineSource& source, std::span<const Target> targets) {
+  return ListScanner(&source, std::string_view()).read(targets);
+}
+
+}  // namespace format

@@ -41,9 +41,9 @@ struct Descriptor {
   int w = 0;
   int d = 0;
   int e = 0;
-  int m = -1;              // Iw.m digits; group link for Open/Close
-  char letter = 'E';       // exponent letter of Gw.dEe (or 'D' for free-format doubles)
-  std::string text;        // literal text
+  int m = -1;         // Iw.m digits; group link for Open/Close
+  char letter = 'E';  // exponent letter of Gw.dEe (or 'D' for free-format doubles)
+  std::string text;   // literal text
 };
 
 // A parsed layout: a flat list of descriptors, the outer parentheses included
@@ -54,8 +54,6 @@ class Layout {
   // Parses a layout such as "(1X,A,T55,F9.3,1X,A)". Throws std::invalid_argument
   // on a malformed layout.
   static Layout parse(std::string_view text);
-  // Parsed once per distinct text and kept for the run.
-  static const Layout& cached(std::string_view text);
 
   const std::vector<Descriptor>& descriptors() const { return descriptors_; }
   // Index of the descriptor at which format reversion resumes.
@@ -124,10 +122,10 @@ class RecordSink {
   template <class... Ts>
   void write(std::string_view layout, const Ts&... items) {
     const Item list[] = {to_item(items)..., Item{0}};
-    records(render(Layout::cached(layout), std::span<const Item>(list, sizeof...(Ts))));
+    records(render(Layout::parse(layout), std::span<const Item>(list, sizeof...(Ts))));
   }
   void write_items(std::string_view layout, std::span<const Item> items) {
-    records(render(Layout::cached(layout), items));
+    records(render(Layout::parse(layout), items));
   }
   template <class... Ts>
   void list(const Ts&... items) {
@@ -174,7 +172,7 @@ ReadStatus read_fields_into(const Layout& layout, std::string_view record,
 template <class... Ts>
 ReadStatus read_fields(std::string_view layout, std::string_view record, Ts&... targets) {
   const Target list[] = {Target{&targets}...};
-  return read_fields_into(Layout::cached(layout), record, list);
+  return read_fields_into(Layout::parse(layout), record, list);
 }
 
 // Parses one numeric field as Fw.d input: blanks ignored, all blank reads 0,
