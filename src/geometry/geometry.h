@@ -1,0 +1,28 @@
+// The dual-reflector geometry: paraboloidal dish, hyperboloidal subreflector
+// and feed at the secondary focus, derived from the five design numbers.
+#pragma once
+
+#include <string>
+
+#include "params/parameter_table.h"
+
+namespace geometry {
+
+// Whether the design could be realised. When it could not, `message` is the
+// console line that says which parameters to change; the table was not touched.
+struct GeometryStatus {
+  bool ok = true;
+  std::string message;
+
+  explicit operator bool() const { return ok; }
+};
+
+// Derives the geometry from parameters 00 to 04 (and the rotation-centre choice
+// 44) and writes parameters 60 to 64, 70 to 74, 80 to 84, 90, 91, 93, 94, 100 to
+// 104 and 110 to 114, and 50 and 51 when parameter 44 truncates to 0 or 1.
+// Closed form, no iteration. The results are computed into a copy of the table
+// and written only when every one of them is finite; otherwise the table is left
+// as it was and the status says why.
+[[nodiscard]] GeometryStatus GEOMETRY(params::ParameterTable& p);
+
+}  // namespace geometry
