@@ -29,6 +29,13 @@ struct SineTable {
   std::array<core::Stored, kSize> t{};
 };
 
+// The lowest and highest residua of the last evaluation that refreshed them
+// (one with a reference index of magnitude 2 or more).
+struct ResidueExtremes {
+  double lowest = 0;
+  double highest = 0;
+};
+
 struct Model {
   params::ParameterTable params;
   params::BaseName base;
@@ -36,6 +43,7 @@ struct Model {
   rays::FeedTable feeds;
   PatternTable pattern;
   SineTable sines;
+  ResidueExtremes residua;
 };
 
 }  // namespace pattern
