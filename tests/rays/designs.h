@@ -1,0 +1,35 @@
+// Designs shared by the ray tests: the worked symmetric and offset antennas
+// with their geometry derived and the aperture plane placed as at start-up.
+#pragma once
+
+#include "geometry/geometry.h"
+#include "params/parameter_table.h"
+
+namespace rays_test {
+
+struct Design {
+  const char* name;
+  double D, x_min, f, xs_max, h2;
+};
+
+inline constexpr Design kSymmetric{"symmetric", 32, -16, 11.2, 1.6, 0};
+inline constexpr Design kOffset{"offset", 12, 0.5, 4.8, 0.9, 0.3};
+
+// The design with the geometry derived, rotation about the subreflector
+// vertex, the aperture plane at its start-up height, a 6 cm wavelength.
+inline params::ParameterTable table_of(const Design& d, double pivot = 1) {
+  params::ParameterTable p;
+  p.par(0) = d.D;
+  p.par(1) = d.x_min;
+  p.par(2) = d.f;
+  p.par(3) = d.xs_max;
+  p.par(4) = d.h2;
+  p.par(40) = 0.06;
+  p.par(44) = pivot;
+  const double x = d.x_min, x_c = d.x_min + d.D / 2;
+  p.par(42) = (x * x + x_c * x_c) / (8 * d.f) - d.f;
+  if (!geometry::GEOMETRY(p)) p.par(0) = 0;  // the designs here are all realisable
+  return p;
+}
+
+}  // namespace rays_test
