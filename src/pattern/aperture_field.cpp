@@ -1,0 +1,13 @@
+#include "pattern/aperture_field.h"
+
+#include <cmath>
+
+namespace pattern {
+
+std::optional<rays::ApertureField> aperture_field(Model& m, format::RecordSink& console) {
+  const double code = m.params.par(30);
+  if (code == std::trunc(code)) return rays::AMPLITUDE(m.params, m.aperture, console);
+  return feed_array_field(m, console);
+}
+
+}  // namespace pattern

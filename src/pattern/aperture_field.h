@@ -1,0 +1,21 @@
+// The aperture field of one evaluation: a single feed when parameter 30 is a
+// whole number, the feed array when it has a fractional part.
+#pragma once
+
+#include <optional>
+
+#include "format/format.h"
+#include "pattern/model.h"
+#include "rays/amplitude.h"
+
+namespace pattern {
+
+// Fills the aperture sample arrays for the current parameters. nullopt when
+// the field was refused; one console line then says why.
+std::optional<rays::ApertureField> aperture_field(Model& m, format::RecordSink& console);
+
+// The aperture field of the feed array. The feed-array field is not part of
+// the program yet: until it is, this refuses with one console line.
+std::optional<rays::ApertureField> feed_array_field(Model& m, format::RecordSink& console);
+
+}  // namespace pattern
