@@ -1,0 +1,34 @@
+// Setup files (read only) and the working file working$.par.
+#pragma once
+
+#include <string>
+
+#include "format/format.h"
+#include "params/base_name.h"
+#include "params/parameter_table.h"
+
+namespace params {
+
+inline constexpr const char* kWorkingFileName = "working$.par";
+
+enum class SetupRead { Complete, EndedEarly };
+
+// Reads rows 0 to 4 (and parameters 50, 51 when parameter 44 calls for them)
+// from a setup file. Prints " Failed par reading, so defaults. Name remains."
+// on `console` when the file ends early. A bad field or an unreadable file
+// throws core::FatalError naming the file and the line.
+SetupRead read_setup_file(const std::string& path, ParameterTable& p, format::RecordSink& console);
+
+// Reads parameters 00 to 54 (30 values, free format). Fewer values or a bad
+// value throws core::FatalError naming the file and the line.
+void read_working_file(const std::string& path, ParameterTable& p);
+
+// The working file of the run: working$.par in the directory part of the base
+// name (its prefix), which is empty unless the setup came from a path.
+std::string working_file_path(const BaseName& base);
+
+// Prints the saving message and writes all 80 values in one free-format write.
+void write_working_file(const std::string& path, const ParameterTable& p,
+                        format::RecordSink& console);
+
+}  // namespace params
