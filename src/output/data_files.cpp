@@ -1,0 +1,75 @@
+#include "output/data_files.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "format/console.h"
+
+namespace output {
+
+namespace {
+
+constexpr std::string_view kPatternLayout = "(2F10.4,1F12.1)";
+constexpr std::string_view kApertureLayout = "(2F10.4,2F9.5)";
+
+int within(int count, std::size_t capacity) {
+  return std::clamp(count, 0, static_cast<int>(capacity));
+}
+
+// PATU, PATV and one more column of the pattern table, rows 0 to count - 1.
+std::vector<format::Item> pattern_items(const pattern::PatternTable& t,
+                                        const std::vector<core::Stored>& column, int count) {
+  std::vector<format::Item> items;
+  const int rows = within(count, column.size());
+  items.reserve(static_cast<std::size_t>(rows) * 3);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(rows); ++k) {
+    items.insert(items.end(), {t.u[k], t.v[k], column[k]});
+  }
+  return items;
+}
+
+std::vector<format::Item> aperture_items(const rays::ApertureSamples& a, int ray_count) {
+  std::vector<format::Item> items;
+  const int rays = within(ray_count, a.x.size());
+  items.reserve(static_cast<std::size_t>(rays) * 4);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(rays); ++k) {
+    items.insert(items.end(), {a.x[k], a.y[k], a.amp[k], a.phase[k]});
+  }
+  return items;
+}
+
+void write_file(const std::string& path, std::string_view layout,
+                const std::vector<format::Item>& items) {
+  format::FileWriter file(path);
+  file.write_items(layout, items);
+  file.close();
+}
+
+}  // namespace
+
+std::string data_file_name(const params::BaseName& base, std::string_view extension) {
+  return base.head(base.base_end - 1) + "." + std::string(extension);
+}
+
+void OUTPUTARR(const pattern::Model& m, const params::BaseName& base, int selector, int ray_count,
+               int point_count, format::RecordSink& console) {
+  const std::string stem = base.head(base.base_end);  // the base name and its dot
+  if (selector % 10 != 0) {
+    write_file(data_file_name(base, "res"), kPatternLayout,
+               pattern_items(m.pattern, m.pattern.res, point_count));
+    console.list(" New content written to file ", stem, "res  (to be overwritten on next call!!!)");
+  }
+  if (selector % 100 / 10 != 0) {
+    write_file(data_file_name(base, "pat"), kPatternLayout,
+               pattern_items(m.pattern, m.pattern.pow, point_count));
+    console.list(" New content written to file ", stem, "pat  (to be overwritten on next call!!!)");
+  }
+  if (selector / 100 != 0) {
+    write_file(data_file_name(base, "dat"), kApertureLayout, aperture_items(m.aperture, ray_count));
+    console.list(" New content written to file ", stem, "dat ",
+                 " (to be overwritten on next call!!!)");
+  }
+}
+
+}  // namespace output

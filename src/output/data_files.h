@@ -1,0 +1,27 @@
+// Plain data files of the last evaluation for other tools: the residua
+// pattern (.res), the power pattern (.pat) and the aperture samples (.dat),
+// one record per point, no header.
+#pragma once
+
+#include <string>
+
+#include "format/format.h"
+#include "params/base_name.h"
+#include "pattern/model.h"
+
+namespace output {
+
+// Name of a data file: the base name without its dot, then "." and the
+// extension (base(1 ... e - 1) + ".res").
+std::string data_file_name(const params::BaseName& base, std::string_view extension);
+
+// Writes the files that the digits of `selector` (ijk) choose, in the order
+// .res (k), .pat (j), .dat (i), each replaced completely, and announces each
+// on the console. `point_count` pattern rows and `ray_count` aperture samples
+// are written; counts beyond the tables' capacities are cut to them, and a
+// count of 0 or less gives a file with one empty record. A file that cannot
+// be created is fatal (core::FatalError).
+void OUTPUTARR(const pattern::Model& m, const params::BaseName& base, int selector, int ray_count,
+               int point_count, format::RecordSink& console);
+
+}  // namespace output
