@@ -1,0 +1,61 @@
+// The steps that the single-feed aperture field shares with the feed-array
+// variant: taper, grid, illumination of a grid point, phase, the central-hole
+// term of the spillover loss, and the refusals of an unusable grid.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "params/parameter_table.h"
+
+namespace rays::field {
+
+// What the grid loop needs, derived from the table once per aperture field
+// (after the geometry has been derived).
+struct Setup {
+  double mode = 0;        // reference mode m = trunc(|parameter 43|)
+  double taper = 0;       // T, parameter 41, dB
+  double k = 0, g = 0;    // taper constants: 1 - edge amplitude ratio; dB to neper
+  double beam_width = 0;  // parameter 124, degrees
+  double D = 0, x_min = 0, x_c = 0, xs_max = 0, F = 0, lambda = 0;
+  double theta_c = 0;       // focal angle of the aperture centre, radians
+  int N = 0;                // grid half-count
+  double h = 0;             // grid step
+  double x_F = 0, y_F = 0;  // feed pattern maximum in the aperture
+  double c0 = 0;            // space attenuation of the aperture centre
+  double x_b = 0, R_b = 0;  // blockage disc in the aperture plane
+};
+
+// The refusal line when the wavelength cannot be used (not positive, or so long
+// that the closed-form beam width has no arc sine).
+std::optional<std::string> wavelength_refusal(const params::ParameterTable& p);
+
+// The refusal line when parameter 30 asks for no rays or for more grid points
+// than the aperture arrays hold.
+std::optional<std::string> grid_refusal(const params::ParameterTable& p);
+
+// Derives the setup. Call after GEOMETRY and after both refusals passed.
+Setup setup(const params::ParameterTable& p);
+
+// Half-count M of the grid row at abscissa x: the row runs from -M to M.
+int row_half_count(double D, double h, double x);
+
+// Number of grid points of half-count N over an aperture of diameter D.
+long grid_point_count(double D, int N);
+
+// Feed taper times space attenuation at grid point (x, y) with design-point
+// radius r, and the reference amplitude of the ideal centred system there.
+struct Illumination {
+  double amplitude;  // a = S A
+  double reference;  // b = A_ref / (1 + rho^2 / (2F)^2)
+};
+Illumination illumination(const Setup& s, double x, double y, double r);
+
+// Phase of path length L in radians: 2 pi (L - lambda AINT(L / lambda)) / lambda.
+double phase_of(double L, double lambda);
+
+// Parameter 141: spillover loss in percent, with the central-hole term when the
+// aperture contains the paraboloid axis. rho_d0 is output 11 of the central ray.
+double spillover_loss(const Setup& s, double spilled, double illpow, double rho_d0);
+
+}  // namespace rays::field
