@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numeric.h"
 #include "designs.h"
 #include "rays/field_steps.h"
 #include "rays/raytrace.h"
@@ -29,7 +30,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr double kSingle = 2e-6;  // relative rounding of the single-precision arrays
-constexpr double kPi = 3.1415926535898;
+constexpr double kPi = core::kPi;
 
 // A design ready for an aperture field: N rays per radius, taper T, mode m.
 ParameterTable field_table(const rays_test::Design& d, double N, double T = 12, double m = 2) {
