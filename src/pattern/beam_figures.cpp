@@ -142,7 +142,8 @@ void v_on_scan(const PatternTable& t, const PatternGrid& g, int peak, double hal
   hp.v_lo = crossing(t.v, t.pow, half, k, k + 1, first, last);
 }
 
-// Along v in the grid column of the peak.
+// Along v in the grid column of the peak. A single grid row has no
+// neighbour row: both points are then the row itself and the v width is 0.
 void v_on_column(const PatternTable& t, const PatternGrid& g, int k_max, double half,
                  HalfPower& hp) {
   const int w = g.nu + 1, last = g.count - 1;

@@ -210,6 +210,19 @@ TEST_F(Evaluation, AGridLargerThanThePatternTableIsRefused) {
   }
 }
 
+TEST_F(Evaluation, AFeedArrayIsRefusedWithOneLineWhileItCannotBeEvaluated) {
+  ASSERT_TRUE(evaluate());
+  const auto before = m.params.values();
+  m.params.par(30) = 10.0303;
+  console.lines.clear();
+  EXPECT_FALSE(evaluate());
+  ASSERT_EQ(console.lines.size(), 1u);
+  EXPECT_THAT(console.lines[0], HasSubstr("parameter 30"));
+  for (int i = params::index_of(60); i < params::kParameterCount; ++i) {
+    EXPECT_EQ(m.params[i], before[i]) << params::number_of(i);
+  }
+}
+
 TEST_F(Evaluation, WithoutAReferencePatternTheResiduaAreZeroNotStale) {
   // A tilted feed leaves residua and extremes behind with index 2.
   m.params.par(23) = 3;
