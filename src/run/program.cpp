@@ -1,16 +1,46 @@
 #include "run/program.h"
 
-#include <exception>
+#include <memory>
 
 #include "core/errors.h"
+#include "format/console.h"
+#include "geometry/formulae.h"
+#include "geometry/subshape.h"
+#include "pattern/model.h"
+#include "pattern/rtpattern.h"
+#include "run/cycle.h"
+#include "run/operations.h"
+#include "run/startup.h"
 
 namespace run {
 
-int run_program(const std::string& /*tail*/, std::istream& /*in*/, std::ostream& /*out*/,
-                std::ostream& err) {
+namespace {
+
+// The operations of the other subsystems, wired into the dialogue's seams.
+Operations real_operations(pattern::Model& m, format::Console& console) {
+  Operations ops;
+  ops.evaluate = [&m, &console] { return pattern::RTPATTERN(m, console); };
+  ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
+  ops.subshape = [&m](int diameters, format::RecordSink& sink) {
+    geometry::SUBSHAPE(m.params, diameters, sink);
+  };
+  return ops;
+}
+
+}  // namespace
+
+int run_program(const std::string& tail, std::istream& in, std::ostream& out, std::ostream& err) {
+  format::Console console(in, out);
   try {
-    return 0;
+    auto model = std::make_unique<pattern::Model>();
+    SetupLabels labels;
+    start_up(tail, console, *model, labels);
+    Cycle cycle(*model, console, real_operations(*model, console));
+    const int status = cycle.run();
+    console.finish();
+    return status;
   } catch (const core::FatalError& e) {
+    console.finish();
     err << "kavrel: " << e.what() << '\n';
     return 1;
   }

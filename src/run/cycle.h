@@ -1,0 +1,42 @@
+// The evaluation cycle: the dialogue until "g", then the report and the plot
+// page for the current evaluation, and the dialogue again, until "q".
+#pragma once
+
+#include "format/console.h"
+#include "output/cycle_values.h"
+#include "params/parameter_table.h"
+#include "pattern/evaluation.h"
+#include "pattern/model.h"
+#include "run/interpreter.h"
+#include "run/operations.h"
+
+namespace run {
+
+// The values derived once per output pass from the parameter table and the
+// evaluation results (the aperture centre is left to the report writer).
+output::CycleValues cycle_values(const params::ParameterTable& p,
+                                 const pattern::EvaluationResult& results, int plot_mode);
+
+class Cycle {
+ public:
+  Cycle(pattern::Model& m, format::Console& console, Operations ops);
+
+  // Runs passes until "q"; returns the exit status 0. Throws
+  // core::FatalError when the console input ends or a file cannot be written.
+  int run();
+
+  const Interpreter& interpreter() const { return interpreter_; }
+  const pattern::EvaluationResult& results() const { return results_; }
+
+ private:
+  void write_output(int plot_mode);
+
+  pattern::Model& model_;
+  format::Console& console_;
+  Operations ops_;
+  pattern::EvaluationResult results_;
+  int plot_mode_ = 0;
+  Interpreter interpreter_;
+};
+
+}  // namespace run

@@ -1,0 +1,416 @@
+#include "run/interpreter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "core/errors.h"
+#include "params/parameter_files.h"
+#include "params/table_display.h"
+#include "pattern/model.h"
+#include "run/startup.h"
+
+namespace run {
+
+namespace {
+
+constexpr std::size_t kLineLength = 80;
+
+constexpr const char* kPrompt = "  Press ?,ENTER,g,$,c,m,o,a,p #i, or #i value (e.g.";
+constexpr const char* kRemark =
+    "Remark: X_min (No=01) is X-coordinate of the point on dish edge closest to the  Z-axis; "
+    "to work with common, non-offset Cassegrain antenna set it to -D/2.";
+constexpr const char* kSubshapeUsage =
+    " For subr. shape use \"m Nd\", where Nd [5] is number of diameters (3 to 101).";
+constexpr const char* kPointing = "  Pointing errors per m or deg in u (elev) & v; dEff:";
+constexpr const char* kMinimized = "  Minimized Aber,Sp,A&S,Tot[%], and Sq[deg]: ";
+
+// Columns a to b (counted from 1) of an 80-column line.
+std::string_view columns(const std::string& line, int a, int b) {
+  return std::string_view(line).substr(static_cast<std::size_t>(a - 1),
+                                       static_cast<std::size_t>(b - a + 1));
+}
+
+bool blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// The first free-format item of a line, as text (for messages).
+std::string first_item(const std::string& line) {
+  std::string item;
+  format::read_list(line, item);
+  return item;
+}
+
+// Puts the optimisation ray settings into parameters 30 to 34 and returns the
+// settings they replace.
+std::array<double, 5> use_optimisation_rays(params::ParameterTable& p) {
+  std::array<double, 5> saved{};
+  for (int c = 0; c < 5; ++c) {
+    saved[static_cast<std::size_t>(c)] = p.par(30 + c);
+    p.par(30 + c) = kOptimisationRays[c];
+  }
+  return saved;
+}
+
+void restore_rays(params::ParameterTable& p, const std::array<double, 5>& saved) {
+  for (int c = 0; c < 5; ++c) p.par(30 + c) = saved[static_cast<std::size_t>(c)];
+}
+
+}  // namespace
+
+int truncated_magnitude(double v) {
+  const double a = std::fabs(v);
+  constexpr int kCap = pattern::PatternTable::kRows;
+  return a < kCap ? static_cast<int>(a) : kCap;
+}
+
+int pattern_point_count(const params::ParameterTable& p) {
+  return (truncated_magnitude(p.par(31)) + 1) * (truncated_magnitude(p.par(32)) + 1);
+}
+
+Interpreter::Interpreter(params::ParameterTable& p, const params::BaseName& base,
+                         format::Console& console, const Operations& ops)
+    : p_(p), base_(base), console_(console), ops_(ops) {}
+
+Outcome Interpreter::READPAR(int& plot_mode, pattern::EvaluationResult& results) {
+  results_ = &results;
+  plot_mode_ = plot_mode;
+  if (changes_ != 0) {
+    if (evaluate()) changes_ = 0;
+    current_ = -40;
+  }
+  Next next = Next::Display;
+  for (;;) {
+    if (next == Next::Display) display();
+    if (next == Next::Computed) params::show_computed(p_, console_);
+    next = dispatch(prompt_and_read());
+    if (next == Next::Output || next == Next::Quit) break;
+  }
+  results_ = nullptr;
+  if (next == Next::Quit) return Outcome::Quit;
+  plot_mode = plot_mode_;
+  return Outcome::Output;
+}
+
+// ---------------------------------------------------------------- steps
+
+pattern::Evaluator Interpreter::evaluator() const {
+  if (ops_.evaluate) return ops_.evaluate;
+  return [&console = console_]() -> std::optional<pattern::EvaluationResult> {
+    not_available(console, "evaluation");
+    return pattern::EvaluationResult{};
+  };
+}
+
+bool Interpreter::evaluate() {
+  std::optional<pattern::EvaluationResult> r = evaluator()();
+  if (!r) return false;
+  *results_ = *r;
+  return true;
+}
+
+void Interpreter::display() {
+  params::show_settable(p_, console_);
+  if (current_ < 0) {
+    current_ = -current_;
+    params::show_computed(p_, console_);
+  }
+}
+
+std::string Interpreter::prompt_and_read() {
+  const double value = params::addresses_table(current_) ? p_.par(current_) : 0.0;
+  console_.write("(A,I3.2,F9.3,A)", kPrompt, current_, value, "): ");
+  std::optional<std::string> typed = console_.read_line();
+  if (!typed) throw core::FatalError("the console input ended at the command prompt");
+  std::string line = typed->substr(0, std::min(typed->size(), kLineLength));
+  line.resize(kLineLength, ' ');
+  if (blank(line)) line = std::string("S").append(kLineLength - 1, ' ');
+  return line;
+}
+
+Interpreter::Next Interpreter::reject(std::string_view what) {
+  console_.write("(A)", "  Line ignored: " + std::string(what) + ".");
+  return Next::Prompt;
+}
+
+Interpreter::Next Interpreter::dispatch(const std::string& line) {
+  std::string item;
+  if (format::read_list(line, item).code == format::ReadStatus::Code::EndOfRecord) {
+    return reject("a command letter or a parameter number was expected");
+  }
+  if (!item.empty()) command_ = item.front();  // a leading comma or slash keeps the last one
+  switch (command_) {
+    case 'q':
+      return Next::Quit;
+    case 'g':
+      return output_files(line);
+    case 'S':
+      return evaluate_and_show();
+    case 'a':
+      if (ops_.formulae) {
+        ops_.formulae(console_);
+      } else {
+        not_available(console_, "approximations");
+      }
+      return Next::Prompt;
+    case '?':
+    case 'h':
+      return help();
+    case 'c':
+      return clear_offsets();
+    case '$':
+      return save(line);
+    case 'm':
+      return subreflector(line);
+    case 'p':
+      return pointing(line);
+    case 'o':
+      return optimise_offsets();
+    default:
+      return number_form(line);
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+Interpreter::Next Interpreter::output_files(const std::string& line) {
+  int mode = plot_mode_;
+  const std::string_view digits = columns(line, 2, 10);
+  if (blank(digits)) {
+    mode = 0;
+  } else if (!format::read_list(digits, mode)) {
+    return reject("\"g\" takes an integer plot mode, as in g11");
+  }
+  if (changes_ != 0 && !evaluate()) {
+    console_.write("(A)", "  No output files without an evaluation.");
+    return Next::Prompt;
+  }
+  changes_ = 0;
+  plot_mode_ = mode;
+  return Next::Output;
+}
+
+Interpreter::Next Interpreter::evaluate_and_show() {
+  if (changes_ > 0) evaluate();
+  return Next::Computed;
+}
+
+Interpreter::Next Interpreter::help() {
+  HELPCOMM(console_);
+  console_.list(kRemark);
+  return Next::Prompt;
+}
+
+Interpreter::Next Interpreter::clear_offsets() {
+  for (int c = 0; c < 5; ++c) {
+    p_.par(10 + c) = 0;
+    p_.par(20 + c) = 0;
+  }
+  ++changes_;
+  return Next::Display;
+}
+
+Interpreter::Next Interpreter::save(const std::string& line) {
+  const std::string_view code_columns = columns(line, 2, 5);
+  if (blank(code_columns)) {
+    const std::string path = base_.head(base_.prefix_length) + params::kWorkingFileName;
+    params::write_working_file(path, p_, console_);
+    return Next::Prompt;
+  }
+  int code = 0;
+  if (!format::read_list(code_columns, code)) {
+    return reject("\"$\" takes an integer code ijk in columns 2 to 5, as in $ 110");
+  }
+  if (ops_.outputarr) {
+    ops_.outputarr(code, results_->ray_count, pattern_point_count(p_), console_);
+  } else {
+    not_available(console_, "data files");
+  }
+  return Next::Prompt;
+}
+
+Interpreter::Next Interpreter::subreflector(const std::string& line) {
+  int diameters = 5;
+  if (blank(columns(line, 3, 50)) || line[1] != ' ') {
+    console_.list(kSubshapeUsage);
+  } else if (!format::read_fields("(1X,I4)", line, diameters)) {
+    return reject("\"m\" takes an integer number of diameters in columns 2 to 5, as in m 11");
+  }
+  if (ops_.subshape) {
+    ops_.subshape(diameters, console_);
+  } else {
+    not_available(console_, "subreflector view");
+  }
+  return Next::Computed;
+}
+
+Interpreter::Next Interpreter::pointing(const std::string& line) {
+  std::string letter;
+  int n = last_edited_;
+  const format::ReadStatus read = format::read_list(line, letter, n);
+  if (!read) return reject("\"p\" takes a parameter number after a blank, as in p 20");
+  if (!params::addresses_table(n)) {
+    console_.write(
+        "(A)", "  There is no parameter No " + std::to_string(n) + " (0 to 154); nothing changed.");
+    return Next::Prompt;
+  }
+  last_edited_ = n;
+  const double step = static_cast<double>(0.01f);
+  const double original = p_.par(n);
+  p_.par(n) = original + step;
+  if (!evaluate()) {
+    p_.par(n) = original;
+    return Next::Prompt;
+  }
+  const double kept[3] = {p_.par(120), p_.par(121), p_.par(142)};
+  p_.par(n) = original;
+  if (!evaluate()) {
+    changes_ = 1;  // the computed rows belong to the changed value
+    return Next::Prompt;
+  }
+  const double u_rate = (kept[0] - p_.par(120)) / step;
+  const double v_rate = (kept[1] - p_.par(121)) / step;
+  const double gain_rate = (kept[2] - p_.par(142)) / step;
+  console_.write("(A,F7.1,''' &',F7.1,A,F6.2,A)", kPointing, 60 * u_rate, 60 * v_rate, "';",
+                 gain_rate, "%");
+  changes_ = 0;
+  return Next::Prompt;
+}
+
+void Interpreter::optimize(int vary_number, int minimise_number) {
+  if (!ops_.optimize) {
+    not_available(console_, "minimisation");
+    return;
+  }
+  ops_.optimize(evaluator(), p_, params::index_of(vary_number), params::index_of(minimise_number),
+                step_, console_);
+}
+
+Interpreter::Next Interpreter::optimise_offsets() {
+  const std::array<double, 5> saved = use_optimisation_rays(p_);
+  if (changes_ > 0 && !evaluate()) {
+    restore_rays(p_, saved);
+    return Next::Display;
+  }
+  optimize(22, 140);
+  if (std::fabs(p_.par(20)) > 0.001) optimize(23, 144);
+  if (std::fabs(p_.par(21)) > 0.001) optimize(24, 144);
+  console_.write("(2(A,F6.3,3F7.3,F6.3))", kMinimized, p_.par(140), p_.par(141), p_.par(142),
+                 p_.par(144), p_.par(130));
+  ++changes_;
+  restore_rays(p_, saved);
+  return Next::Display;
+}
+
+// ---------------------------------------------------------------- number forms
+
+Interpreter::Next Interpreter::number_form(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  int n = 0;
+  if (line[first] == ',' || line[first] == '/' || !format::read_list(line, n)) {
+    return reject("a command letter or a parameter number was expected, not \"" + first_item(line) +
+                  "\"");
+  }
+  if (n < 0) return minimisation(line, n);
+  if (n <= 154) return single(line, n);
+  return multiple_edit(line, n);
+}
+
+Interpreter::Next Interpreter::single(const std::string& line, int n) {
+  int separator = 0;
+  for (int c = 2; c <= 78 && separator == 0; ++c) {
+    const char ch = line[static_cast<std::size_t>(c - 1)];
+    if (ch == ' ' || ch == ',') separator = c;
+  }
+  if (separator == 0) {
+    console_.list("   No spaces?!: \"", line, "\"");
+    separator = 79;
+  }
+  if (blank(columns(line, separator + 1, 80))) {
+    console_.write("(A,I4.2,A,1P,G13.6,A)", " Parameter No", n, ":", p_.par(n),
+                   params::description(n));
+    return Next::Prompt;
+  }
+  int number = n;
+  double value = p_.par(n);  // a null value leaves the parameter as it is
+  const format::ReadStatus read = format::read_list(line, number, value);
+  if (!read) return reject("a number was expected after the parameter number " + std::to_string(n));
+  current_ = n;
+  last_edited_ = n;
+  if (n / 10 < params::kSettableRows) p_.par(n) = value;
+  ++changes_;
+  return Next::Display;
+}
+
+Interpreter::Next Interpreter::multiple_edit(const std::string& line, int n) {
+  const int first = n % 100;
+  const int room = std::max(0, 30 - params::index_of(first));
+  const int count = std::min(n / 100, room);
+  std::vector<double> values(static_cast<std::size_t>(count));
+  int number = n;
+  std::vector<format::Target> targets{&number};
+  for (int j = 0; j < count; ++j) {
+    values[static_cast<std::size_t>(j)] = p_[params::index_of(first + j)];
+    targets.emplace_back(&values[static_cast<std::size_t>(j)]);
+  }
+  const format::ReadStatus read = format::read_list_into(line, targets);
+  if (read.code == format::ReadStatus::Code::EndOfRecord) {
+    return reject(std::to_string(count) + " values were expected after " + std::to_string(n));
+  }
+  if (!read) return reject(read.message);
+  for (int j = 0; j < count; ++j) {
+    p_[params::index_of(first + j)] = values[static_cast<std::size_t>(j)];
+  }
+  current_ = first;
+  last_edited_ = first;
+  ++changes_;
+  return Next::Display;
+}
+
+Interpreter::Next Interpreter::minimisation(const std::string& line, int n) {
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::size_t last = line.find_last_not_of(' ');
+  const auto separators =
+      std::count_if(line.begin() + static_cast<long>(first), line.begin() + static_cast<long>(last),
+                    [](char c) { return c == ' ' || c == ','; });
+  int number = n;
+  int target = 0;
+  double step = step_;
+  if (separators == 0) {
+    console_.write("(A,I4,A)", "  The number", n, " is incorrect!  Try again.");
+    return Next::Prompt;
+  }
+  const format::ReadStatus read = separators >= 2 ? format::read_list(line, number, target, step)
+                                                  : format::read_list(line, number, target);
+  if (read.code == format::ReadStatus::Code::EndOfRecord) {
+    return reject(separators >= 2 ? "the form -NN,MMM,step was expected (two separators)"
+                                  : "the form -NN,MMM was expected");
+  }
+  if (!read) return reject(read.message);
+  const long long vary = -static_cast<long long>(n);
+  if (vary >= 43 || vary % 10 > 4) {
+    console_.write("(A,I4,A)", "  The number", static_cast<int>(vary),
+                   " is incorrect!  Try again.");
+    return Next::Prompt;
+  }
+  if (target < 60 || target > 154 || target % 10 > 4) {
+    console_.write("(A,I3,A)", "  The Nm(2)", target, " is incorrect!  Try again.");
+    return Next::Prompt;
+  }
+  step_ = step;
+  const std::array<double, 5> saved = use_optimisation_rays(p_);
+  if (changes_ > 0 && !evaluate()) {
+    restore_rays(p_, saved);
+    return Next::Display;
+  }
+  optimize(static_cast<int>(vary), target);
+  current_ = last_edited_;
+  restore_rays(p_, saved);
+  ++changes_;
+  return Next::Display;
+}
+
+}  // namespace run

@@ -1,0 +1,87 @@
+// The command interpreter: the dialogue that shows the parameter table, reads
+// one line at a time, edits, evaluates, optimises and saves, until the user
+// asks for output files ("g") or quits ("q").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "format/console.h"
+#include "params/base_name.h"
+#include "params/parameter_table.h"
+#include "pattern/evaluation.h"
+#include "run/operations.h"
+
+namespace run {
+
+// How a call of READPAR ended.
+enum class Outcome { Output, Quit };
+
+// Ray settings (parameters 30 to 34) used while an optimisation runs.
+inline constexpr double kOptimisationRays[5] = {45, -14, -14, 1.2, 1.2};
+
+// The magnitude of a grid setting (parameter 31 or 32) truncated towards
+// zero, capped at the pattern table's row count (a larger grid is refused by
+// the evaluation).
+int truncated_magnitude(double v);
+
+// The pattern point count (Nu + 1) (Nv + 1) of the grid set by parameters 31
+// and 32 (Nu, Nv: their magnitudes truncated towards zero).
+int pattern_point_count(const params::ParameterTable& p);
+
+class Interpreter {
+ public:
+  Interpreter(params::ParameterTable& p, const params::BaseName& base, format::Console& console,
+              const Operations& ops);
+
+  // Runs the dialogue. Returns Output after "g" with the parameters evaluated
+  // and plot_mode set, or Quit after "q". Evaluations land in `results`.
+  // Throws core::FatalError when the console input ends.
+  Outcome READPAR(int& plot_mode, pattern::EvaluationResult& results);
+
+  int change_counter() const { return changes_; }
+  int current_number() const { return current_; }
+  int last_edited_number() const { return last_edited_; }
+  double minimisation_step() const { return step_; }
+
+ private:
+  // What follows a command: the display step, the computed block, the prompt,
+  // or leaving the dialogue.
+  enum class Next { Display, Computed, Prompt, Output, Quit };
+
+  pattern::Evaluator evaluator() const;
+  bool evaluate();
+  void display();
+  std::string prompt_and_read();
+  Next dispatch(const std::string& line);
+  Next reject(std::string_view what);
+
+  Next output_files(const std::string& line);
+  Next evaluate_and_show();
+  Next help();
+  Next clear_offsets();
+  Next save(const std::string& line);
+  Next subreflector(const std::string& line);
+  Next pointing(const std::string& line);
+  Next optimise_offsets();
+  Next number_form(const std::string& line);
+  Next single(const std::string& line, int n);
+  Next multiple_edit(const std::string& line, int n);
+  Next minimisation(const std::string& line, int n);
+  void optimize(int vary_number, int minimise_number);
+
+  params::ParameterTable& p_;
+  const params::BaseName& base_;
+  format::Console& console_;
+  const Operations& ops_;
+
+  int changes_ = 1;      // unevaluated changes; evaluation is due while not 0
+  int current_ = 0;      // shown in the prompt; negative: show the computed block once
+  int last_edited_ = 0;  // the number last read by "p" or by an edit
+  double step_ = 0;      // the minimisation step, also used by "o"
+  char command_ = ' ';   // first character of the current line
+  int plot_mode_ = 0;    // read by "g"
+  pattern::EvaluationResult* results_ = nullptr;  // the cycle's results, during READPAR
+};
+
+}  // namespace run

@@ -1,0 +1,50 @@
+// The operations of other subsystems that the dialogue and the cycle call,
+// each behind one seam: the dialogue can run on a stand-in evaluation, and
+// the program wires the real operations in one place. A seam left empty is an
+// operation that is not there yet: its caller prints one line saying so.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "format/console.h"
+#include "format/format.h"
+#include "output/cycle_values.h"
+#include "params/parameter_table.h"
+#include "pattern/evaluation.h"
+
+namespace run {
+
+struct Operations {
+  // One evaluation of the current parameters (RTPATTERN).
+  pattern::Evaluator evaluate;
+  // The classical approximations (FORMULAE), written on the report channel.
+  std::function<void(format::RecordSink& channel)> formulae;
+  // The subreflector as the feed sees it (SUBSHAPE), with the number of diameters.
+  std::function<void(int diameters, format::RecordSink& console)> subshape;
+  // Minimises table index `minimise_index` by walking table index `vary_index`
+  // (OPTIMIZE); every trial point is one call of the evaluator.
+  std::function<void(const pattern::Evaluator& evaluate, params::ParameterTable& p, int vary_index,
+                     int minimise_index, double step, format::RecordSink& console)>
+      optimize;
+  // The aperture, pattern and residue data files (OUTPUTARR) for the ijk code.
+  std::function<void(int code, int ray_count, int pattern_points, format::RecordSink& console)>
+      outputarr;
+  // The report records; the ray section sets values.aperture_centre.
+  std::function<void(format::RecordSink& report, output::CycleValues& values,
+                     const pattern::EvaluationResult& results)>
+      write_report;
+  // The plot page: replaces the plot file, may add records to the report,
+  // names both files on the console and closes the report.
+  std::function<void(format::FileWriter& report, format::RecordSink& console,
+                     const output::CycleValues& values, const pattern::EvaluationResult& results)>
+      plot_page;
+};
+
+// The line printed in place of an operation that is not there yet.
+inline void not_available(format::RecordSink& console, std::string_view what) {
+  console.write("(A)", "  (" + std::string(what) + " not available yet)");
+}
+
+}  // namespace run
