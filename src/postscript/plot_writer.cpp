@@ -1,6 +1,7 @@
 // The plot file, the line writer and the pen moves and drawing state.
 #include "postscript/plot_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
