@@ -1,0 +1,153 @@
+#include "run/cycle.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format/console.h"
+#include "pattern/model.h"
+#include "run/operations.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// Runs a test in a fresh temporary directory, since the cycle writes its
+// files into the current directory.
+class InTemporaryDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("kavrel_cycle_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path previous_;
+  fs::path dir_;
+};
+
+std::string contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::unique_ptr<pattern::Model> default_model() {
+  auto m = std::make_unique<pattern::Model>();
+  const std::pair<int, double> initial[] = {{0, 80},  {1, 10},   {2, 63},    {3, 10},    {30, 20},
+                                            {31, 24}, {32, -24}, {40, 0.06}, {114, 0.99}};
+  for (auto [n, v] : initial) m->params.par(n) = v;
+  m->base.write_from(1, "RT80_.ps");
+  m->base.label_length = 5;
+  m->base.base_end = 6;
+  return m;
+}
+
+using EvaluationCycle = InTemporaryDirectory;
+
+TEST_F(EvaluationCycle, EachGWritesTheReportAgainAndNamesBothFiles) {
+  auto m = default_model();
+  int evaluations = 0;
+  std::vector<output::CycleValues> passes;
+  run::Operations ops;
+  ops.evaluate = [&]() -> std::optional<pattern::EvaluationResult> {
+    ++evaluations;
+    pattern::EvaluationResult r;
+    r.p_max = -2.5;
+    return r;
+  };
+  ops.write_report = [&](format::RecordSink& report, output::CycleValues& values,
+                         const pattern::EvaluationResult&) {
+    passes.push_back(values);
+    report.write("(A,I1)", "pass ", static_cast<int>(passes.size()));
+  };
+  std::istringstream in("g\ng11\nq\n");
+  std::ostringstream out;
+  format::Console console(in, out);
+  run::Cycle cycle(*m, console, ops);
+
+  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_EQ(evaluations, 1);  // the second "g" finds nothing changed
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_EQ(passes[0].plot_mode, 0);
+  EXPECT_EQ(passes[1].plot_mode, 11);
+  EXPECT_EQ(contents("RT80_.txt"), "pass 2\r\n");  // replaced, not appended
+  EXPECT_EQ(occurrences(out.str(),
+                        "\n  See files  ===>  RT80_.ps and .txt  (may be erased next time!!!)"),
+            2);
+}
+
+TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
+  auto m = default_model();
+  run::Operations ops;
+  ops.evaluate = [] {
+    return std::optional<pattern::EvaluationResult>(pattern::EvaluationResult{});
+  };
+  ops.write_report = [](format::RecordSink& report, output::CycleValues& values,
+                        const pattern::EvaluationResult&) {
+    report.write("(A)", "report");
+    values.aperture_centre = 50;
+  };
+  double centre_seen = 0;
+  ops.plot_page = [&](format::FileWriter& report, format::RecordSink& console,
+                      const output::CycleValues& values, const pattern::EvaluationResult&) {
+    centre_seen = values.aperture_centre;
+    report.write("(A)", "plot records");
+    report.close();
+    console.write("(A)", " plot page done");
+  };
+  std::istringstream in("g\nq\n");
+  std::ostringstream out;
+  format::Console console(in, out);
+  run::Cycle cycle(*m, console, ops);
+
+  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_EQ(centre_seen, 50);
+  EXPECT_EQ(contents("RT80_.txt"), "report\r\nplot records\r\n");
+  EXPECT_THAT(out.str(), HasSubstr("\nplot page done"));
+  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
+}
+
+TEST(CycleValues, AreDerivedFromTheTableAndThePeak) {
+  auto m = default_model();
+  pattern::EvaluationResult r;
+  r.p_max = -2.5;
+  const output::CycleValues v = run::cycle_values(m->params, r, 10);
+  constexpr double kThreeDecimals = 5e-4;  // the report prints the frequency to 0.001
+  EXPECT_NEAR(v.frequency, 4.997, kThreeDecimals);
+  EXPECT_NEAR(v.bins_code, 25.025, 1e-12);
+  EXPECT_EQ(v.nu, 24);
+  EXPECT_EQ(v.nv, 24);
+  EXPECT_EQ(v.pattern_points, 625);
+  EXPECT_EQ(v.plot_mode, 10);
+  EXPECT_EQ(v.peak_power, 2.5);
+  // 10 (63/90 + 90/252) and -20 log10(0.99).
+  EXPECT_NEAR(v.rim_distance, 10.571428571428571, 1e-12);
+  EXPECT_NEAR(v.free_space_taper, 0.087296108049, 1e-11);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "run/program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("kavrel_session_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  // Runs the built program in the temporary directory with `input` piped in;
+  // returns its exit status and leaves its console output in `shown`.
+  int run_binary(const std::string& input, std::string& shown) {
+    std::ofstream("input.txt") << input;
+    const std::string command =
+        std::string("'") + KAVREL_BINARY + "' < input.txt > output.txt 2> errors.txt";
+    const int status = std::system(command.c_str());
+    shown = contents("output.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  // The first `count` lines of a file.
+  static std::string head(const std::string& path, int count) {
+    std::istringstream text(contents(path));
+    std::string line;
+    std::string lines;
+    for (int i = 0; i < count && std::getline(text, line); ++i) lines += line + '\n';
+    return lines;
+  }
+
+ private:
+  fs::path previous_;
+  fs::path dir_;
+};
+
+TEST_F(Session, ADialogueFromStartUpToQuitRunsInProcess) {
+  std::istringstream in("\n21 .7504\n21\ng\nq\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run::run_program("", in, out, err), 0);
+  const std::string shown = out.str();
+  EXPECT_THAT(shown, HasSubstr("\n  Defaults assumed. Name: RT80_"));
+  EXPECT_THAT(shown,
+              HasSubstr("\n Press ?,ENTER,g,$,c,m,o,a,p #i, or #i value (e.g. 40    0.060): "));
+  EXPECT_THAT(shown, HasSubstr("\nParameter No  21: 0.750400     lateral offset of feed along y"));
+  EXPECT_THAT(shown,
+              HasSubstr("\n  See files  ===>  RT80_.ps and .txt  (may be erased next time!!!)"));
+  EXPECT_TRUE(fs::exists("RT80_.txt"));
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Session, TheEndOfTheConsoleInputEndsTheRunWithAnErrorStatus) {
+  std::istringstream in("\n21 .7504\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_NE(run::run_program("", in, out, err), 0);
+  EXPECT_THAT(err.str(), HasSubstr("console input ended"));
+}
+
+// Edits, "$", and a second run that restores rows 0 to 5 from the working
+// file. The first run evaluates before saving, so that row 5 holds what the
+// second run's evaluation of the same rows gives.
+TEST_F(Session, TheWorkingFileRestoresTheSettableRowsExactly) {
+  std::string shown;
+  ASSERT_EQ(
+      run_binary("\n21 .7504\n310 0.01 -0.02 0.03\n11 0.0123456789012345\nx\n\n$\nq\n", shown), 0);
+  EXPECT_THAT(shown, HasSubstr("\n Line ignored: "));
+  EXPECT_THAT(shown, HasSubstr("\n       Saving all parameters to \"working$.par\"."));
+  ASSERT_TRUE(fs::exists("working$.par"));
+  fs::copy_file("working$.par", "first.par");
+
+  ASSERT_EQ(run_binary("$\n21\n11\n$\nq\n", shown), 0);
+  EXPECT_THAT(shown, HasSubstr("\nParameter No  21: 0.750400    "));
+  EXPECT_THAT(shown, HasSubstr("\nParameter No  11: 1.234568E-02"));
+  // 30 values, three to a line: rows 0 to 5 are the first ten lines.
+  EXPECT_EQ(head("working$.par", 10), head("first.par", 10));
+  EXPECT_THAT(head("first.par", 10), HasSubstr("0.750400000000000"));
+  EXPECT_THAT(head("first.par", 10), HasSubstr("0.123456789012345D-001"));
+}
+
+}  // namespace
