@@ -37,11 +37,13 @@ bool blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
-// The first free-format item of a line, as text (for messages).
-std::string first_item(const std::string& line) {
+// What a line that is neither a command nor a number form is told.
+std::string not_a_command(const std::string& line) {
   std::string item;
   format::read_list(line, item);
-  return item;
+  std::string what = "a command letter or a parameter number was expected";
+  if (!item.empty()) what += ", not \"" + item + "\"";
+  return what;
 }
 
 // Puts the optimisation ray settings into parameters 30 to 34 and returns the
@@ -139,7 +141,7 @@ Interpreter::Next Interpreter::reject(std::string_view what) {
 Interpreter::Next Interpreter::dispatch(const std::string& line) {
   std::string item;
   if (format::read_list(line, item).code == format::ReadStatus::Code::EndOfRecord) {
-    return reject("a command letter or a parameter number was expected");
+    return reject(not_a_command(line));
   }
   if (!item.empty()) command_ = item.front();  // a leading comma or slash keeps the last one
   switch (command_) {
@@ -311,8 +313,7 @@ Interpreter::Next Interpreter::number_form(const std::string& line) {
   const std::size_t first = line.find_first_not_of(' ');
   int n = 0;
   if (line[first] == ',' || line[first] == '/' || !format::read_list(line, n)) {
-    return reject("a command letter or a parameter number was expected, not \"" + first_item(line) +
-                  "\"");
+    return reject(not_a_command(line));
   }
   if (n < 0) return minimisation(line, n);
   if (n <= 154) return single(line, n);
