@@ -136,64 +136,41 @@ void FORMULAE(const params::ParameterTable& p, format::RecordSink& channel) {
   constexpr std::string_view kPerShift = "*Xoff/m   [deg]";
   constexpr std::string_view kPerTilt = "*tilt/deg [deg]";
   constexpr std::string_view kPerBeam = "*NoOfBeams  [m]";
-  using format::Item;
-  const std::vector<Item> rows = {" Half power beam width (Baars 2003) ..............",
-                                  r.hpbw_deg,
-                                  "          [deg]",
-                                  " First side lobe power level due to taper (Baars) ",
-                                  r.side_lobe_percent,
-                                  kPercent,
-                                  " Gain loss due to tapered illumination ...........",
-                                  100 * r.taper_loss,
-                                  kPercent,
-                                  " Gain loss due to diffraction at subrefl. (Lamb) .",
-                                  r.diffraction_loss,
-                                  kPercent,
-                                  " Astigmatic gain loss due to lateral feed offset .",
-                                  100 * r.astig_loss,
-                                  kPercent,
-                                  " Coma gain loss due to lateral feed offset .......",
-                                  100 * r.coma_loss,
-                                  kPercent,
-                                  " Aberration (astigmatism & coma) gain loss .......",
-                                  100 * (r.astig_loss + r.coma_loss),
-                                  kPercent,
-                                  " Petzval surface radius (inverse field curvature) .",
-                                  r.petzval,
-                                  "            [m]",
-                                  " Beam dev. due to primary translation (Baars) .....",
-                                  r.primary_translation,
-                                  kPerShift,
-                                  " Beam dev. due to primary rotation ...............",
-                                  r.primary_rotation,
-                                  kPerTilt,
-                                  " Beam dev. due to secondary translation ..........",
-                                  r.secondary_translation,
-                                  kPerShift,
-                                  " Beam dev. due to secondary rotation about vertex",
-                                  r.secondary_about_vertex,
-                                  kPerTilt,
-                                  " Beam dev. due to secondary rotation about focus .",
-                                  r.secondary_about_focus,
-                                  kPerTilt,
-                                  std::string_view(pivot_label),
-                                  r.secondary_about_pivot,
-                                  kPerTilt,
-                                  " Beam dev. due to feed translation in sec. focus .",
-                                  r.feed_translation,
-                                  kPerShift,
-                                  " Feed offset per beam width, prime focus (Baars) .",
-                                  r.offset_prime,
-                                  kPerBeam,
-                                  " Feed offset per beam width, secondary focus .....",
-                                  r.offset_secondary,
-                                  kPerBeam,
-                                  " "};
+  struct Row {
+    std::string_view label;
+    double value;
+    std::string_view unit;
+  };
+  const Row rows[] = {
+      {" Half power beam width (Baars 2003) ..............", r.hpbw_deg, "          [deg]"},
+      {" First side lobe power level due to taper (Baars) ", r.side_lobe_percent, kPercent},
+      {" Gain loss due to tapered illumination ...........", 100 * r.taper_loss, kPercent},
+      {" Gain loss due to diffraction at subrefl. (Lamb) .", r.diffraction_loss, kPercent},
+      {" Astigmatic gain loss due to lateral feed offset .", 100 * r.astig_loss, kPercent},
+      {" Coma gain loss due to lateral feed offset .......", 100 * r.coma_loss, kPercent},
+      {" Aberration (astigmatism & coma) gain loss .......", 100 * (r.astig_loss + r.coma_loss),
+       kPercent},
+      {" Petzval surface radius (inverse field curvature) .", r.petzval, "            [m]"},
+      {" Beam dev. due to primary translation (Baars) .....", r.primary_translation, kPerShift},
+      {" Beam dev. due to primary rotation ...............", r.primary_rotation, kPerTilt},
+      {" Beam dev. due to secondary translation ..........", r.secondary_translation, kPerShift},
+      {" Beam dev. due to secondary rotation about vertex", r.secondary_about_vertex, kPerTilt},
+      {" Beam dev. due to secondary rotation about focus .", r.secondary_about_focus, kPerTilt},
+      {pivot_label, r.secondary_about_pivot, kPerTilt},
+      {" Beam dev. due to feed translation in sec. focus .", r.feed_translation, kPerShift},
+      {" Feed offset per beam width, prime focus (Baars) .", r.offset_prime, kPerBeam},
+      {" Feed offset per beam width, secondary focus .....", r.offset_secondary, kPerBeam},
+  };
+  // One write: the layout is reused for every row, and the final blank item
+  // makes one more record.
+  std::vector<format::Item> items;
+  for (const Row& row : rows) items.insert(items.end(), {row.label, row.value, row.unit});
+  items.emplace_back(std::string_view(" "));
 
   channel.write("(T8,A)", " Some characteristics valid for symmetric reflector antenna");
   channel.write("(1X,A,/)",
                 " (classical optics approx.; parabolic on pedestal or Gaussian illumin.)");
-  channel.write_items("(A,T51,F9.4,A)", rows);
+  channel.write_items("(A,T51,F9.4,A)", items);
 }
 
 }  // namespace geometry
