@@ -136,6 +136,22 @@ TEST_F(Report, DistortionRangeOnlyForReferenceIndexOfTwoOrMore) {
   }
 }
 
+TEST(ReportOfAnEmptyTable, WritesEveryBlockWithoutDigitsForUndefinedValues) {
+  const auto m = std::make_unique<pattern::Model>();
+  const pattern::EvaluationResult results;
+  output::CycleValues values = output::cycle_values(m->params, results, 0);
+  format::RecordBuffer out;
+  output::write_report(*m, values, results, out);
+  const std::vector<std::string>& lines = out.lines;
+  // D = 0: the eccentricity c/a is 0/0 and the aperture grid has no rows.
+  EXPECT_EQ(lines[19], " Eccentricity of the hyperboloid, e=c/a                     NaN  ");
+  for (const char* heading :
+       {"        Some characteristics valid for symmetric reflector antenna",
+        "  Section along x-axis", "  Central section perpendicular to x-axis", "  Power spectra"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end()) << heading;
+  }
+}
+
 TEST(FeedCounts, DecimalsOfTheRayParameterGiveTheArraySize) {
   struct Case {
     double p30;
