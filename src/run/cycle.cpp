@@ -1,29 +1,11 @@
 #include "run/cycle.h"
 
-#include <cmath>
 #include <string>
 #include <utility>
 
-#include "run/interpreter.h"
+#include "output/report.h"
 
 namespace run {
-
-output::CycleValues cycle_values(const params::ParameterTable& p,
-                                 const pattern::EvaluationResult& results, int plot_mode) {
-  output::CycleValues v;
-  v.plot_mode = plot_mode;
-  v.peak_power = std::fabs(results.p_max);
-  v.frequency = 0.299792458 / p.par(40);
-  v.nu = truncated_magnitude(p.par(31));
-  v.nv = truncated_magnitude(p.par(32));
-  v.pattern_points = pattern_point_count(p);
-  const double d_plus_x = p.par(0) + p.par(1);
-  const double f = p.par(2);
-  v.rim_distance = p.par(3) * (f / d_plus_x + d_plus_x / (4 * f));
-  v.bins_code = (std::fabs(p.par(31)) + 1) + (std::fabs(p.par(32)) + 1) * 0.001;
-  v.free_space_taper = -20 * std::log10(p.par(114));
-  return v;
-}
 
 Cycle::Cycle(pattern::Model& m, format::Console& console, Operations ops)
     : model_(m),
@@ -38,7 +20,7 @@ int Cycle::run() {
 
 void Cycle::write_output(int plot_mode) {
   format::FileWriter report(model_.base.with_extension("txt"));
-  output::CycleValues values = cycle_values(model_.params, results_, plot_mode);
+  output::CycleValues values = output::cycle_values(model_.params, results_, plot_mode);
   if (ops_.write_report) {
     ops_.write_report(report, values, results_);
   } else {

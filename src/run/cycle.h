@@ -4,18 +4,12 @@
 
 #include "format/console.h"
 #include "output/cycle_values.h"
-#include "params/parameter_table.h"
 #include "pattern/evaluation.h"
 #include "pattern/model.h"
 #include "run/interpreter.h"
 #include "run/operations.h"
 
 namespace run {
-
-// The values derived once per output pass from the parameter table and the
-// evaluation results (the aperture centre is left to the report writer).
-output::CycleValues cycle_values(const params::ParameterTable& p,
-                                 const pattern::EvaluationResult& results, int plot_mode);
 
 class Cycle {
  public:

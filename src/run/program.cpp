@@ -6,6 +6,7 @@
 #include "format/console.h"
 #include "geometry/formulae.h"
 #include "geometry/subshape.h"
+#include "output/report.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "run/cycle.h"
@@ -23,6 +24,10 @@ Operations real_operations(pattern::Model& m, format::Console& console) {
   ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
   ops.subshape = [&m](int diameters, format::RecordSink& sink) {
     geometry::SUBSHAPE(m.params, diameters, sink);
+  };
+  ops.write_report = [&m](format::RecordSink& report, output::CycleValues& values,
+                          const pattern::EvaluationResult& results) {
+    output::write_report(m, values, results, report);
   };
   return ops;
 }

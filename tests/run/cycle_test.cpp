@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "format/console.h"
+#include "output/report.h"
 #include "pattern/model.h"
 #include "run/operations.h"
 
@@ -132,11 +133,11 @@ TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
   EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
 }
 
-TEST(CycleValues, AreDerivedFromTheTableAndThePeak) {
+TEST(CycleValues, TheOutputPassDerivesFromTheTableAndThePeak) {
   auto m = default_model();
   pattern::EvaluationResult r;
   r.p_max = -2.5;
-  const output::CycleValues v = run::cycle_values(m->params, r, 10);
+  const output::CycleValues v = output::cycle_values(m->params, r, 10);
   constexpr double kThreeDecimals = 5e-4;  // the report prints the frequency to 0.001
   EXPECT_NEAR(v.frequency, 4.997, kThreeDecimals);
   EXPECT_NEAR(v.bins_code, 25.025, 1e-12);
