@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/numeric.h"
-#include "geometry/geometry.h"
 #include "rays/field_steps.h"
 #include "rays/raytrace.h"
 
@@ -20,23 +19,6 @@ struct LoopSums {
   double L_min = 1000000, L_max = -1000000;
 };
 
-// One stored sample, narrowed to single precision in this one place.
-void store(ApertureSamples& s, int k, double x_a, double y_a, double amp, double phase, double x,
-           double y, double ref) {
-  const auto i = static_cast<std::size_t>(k);
-  s.x[i] = static_cast<core::Stored>(x_a);
-  s.y[i] = static_cast<core::Stored>(y_a);
-  s.amp[i] = static_cast<core::Stored>(amp);
-  s.phase[i] = static_cast<core::Stored>(phase);
-  s.grid_x[i] = static_cast<core::Stored>(x);
-  s.grid_y[i] = static_cast<core::Stored>(y);
-  s.ref_amp[i] = static_cast<core::Stored>(ref);
-}
-
-void warn_negative_distance(const RayResult& ray, format::RecordSink& console) {
-  if (ray.negative_distance) console.list(ray.t, "\t- distance\t!!!!!!");
-}
-
 // One grid point (x, y): trace, blockage, phase, illumination, spillover,
 // reference amplitude.
 //
@@ -50,10 +32,10 @@ void sample_point(const field::Setup& s, const TraceSystem& system, double x, do
   const double r = std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
   const double phi = r == 0 ? 0 : std::atan2(y, x + s.x_c);
   const RayResult ray = RAYTRACE(system, r, phi);
-  warn_negative_distance(ray, console);
+  field::warn_negative_distance(ray, console);
   const bool reaches = ray.reaches_aperture;
   const double x_a = reaches ? ray.x_a : x, y_a = reaches ? ray.y_a : y;
-  if (std::sqrt((x_a + s.x_c - s.x_b) * (x_a + s.x_c - s.x_b) + y_a * y_a) < s.R_b) return;
+  if (field::blocked(s, x_a, y_a)) return;
 
   double phase = 0;
   if (reaches) {
@@ -70,7 +52,7 @@ void sample_point(const field::Setup& s, const TraceSystem& system, double x, do
   }
   sums.field.refpow += lit.reference * lit.reference;
   if (s.mode == 1) a = lit.reference;
-  store(samples, sums.field.count, x_a, y_a, a, phase, x, y, lit.reference);
+  field::store(samples, sums.field.count, x_a, y_a, a, phase, x, y, lit.reference);
   ++sums.field.count;
 }
 
@@ -86,26 +68,12 @@ LoopSums grid_loop(const field::Setup& s, const TraceSystem& system, ApertureSam
   return sums;
 }
 
-// The refusal line of the checks that come before any sample is written.
-std::optional<std::string> refusal_before_tracing(params::ParameterTable& q) {
-  if (geometry::GeometryStatus status = geometry::GEOMETRY(q); !status) return status.message;
-  if (auto line = field::wavelength_refusal(q)) return line;
-  return field::grid_refusal(q);
-}
-
-bool outputs_finite(const params::ParameterTable& q) {
-  for (int number : {92, 124, 52, 53, 54, 134, 141, 150}) {
-    if (!std::isfinite(q.par(number))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSamples& samples,
                                        format::RecordSink& console) {
   params::ParameterTable q = p;  // copied back only when the evaluation succeeds
-  if (auto line = refusal_before_tracing(q)) {
+  if (auto line = field::refusal_before_tracing(q)) {
     console.record(*line);
     return std::nullopt;
   }
@@ -114,7 +82,7 @@ std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSample
 
   // The central ray: inclination of the beam and the centre of the shadow.
   const RayResult central = RAYTRACE(system, s.x_c, 0);
-  warn_negative_distance(central, console);
+  field::warn_negative_distance(central, console);
   if (!central.reaches_aperture) {
     console.record("  The central ray misses the dish: check parameters 10 to 24");
     return std::nullopt;
@@ -139,7 +107,7 @@ std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSample
   // No path enters the range when every stored ray missed the aperture plane.
   q.par(150) = sums.L_max >= sums.L_min ? sums.L_max - sums.L_min : 0;
   q.par(141) = field::spillover_loss(s, sums.spilled, sums.field.illpow, central.rho_d);
-  if (!outputs_finite(q)) {
+  if (!field::outputs_finite(q)) {
     console.record("  Aperture field cannot be computed: no finite result for these values");
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/numeric.h"
+#include "geometry/geometry.h"
 #include "rays/aperture.h"
 
 namespace rays::field {
@@ -40,6 +41,35 @@ std::optional<std::string> grid_refusal(const params::ParameterTable& p) {
                         grid_point_count(p.par(0), static_cast<int>(N)) > kApertureCapacity;
   if (!too_many) return std::nullopt;
   return "  Too many rays for the aperture arrays: set parameter 30 to at most 177";
+}
+
+std::optional<std::string> refusal_before_tracing(params::ParameterTable& p) {
+  if (geometry::GeometryStatus status = geometry::GEOMETRY(p); !status) return status.message;
+  if (auto line = wavelength_refusal(p)) return line;
+  return grid_refusal(p);
+}
+
+bool outputs_finite(const params::ParameterTable& p) {
+  for (int number : {92, 124, 52, 53, 54, 134, 141, 150}) {
+    if (!std::isfinite(p.par(number))) return false;
+  }
+  return true;
+}
+
+void warn_negative_distance(const RayResult& ray, format::RecordSink& console) {
+  if (ray.negative_distance) console.list(ray.t, "\t- distance\t!!!!!!");
+}
+
+void store(ApertureSamples& samples, int k, double x_a, double y_a, double amp, double phase,
+           double x, double y, double ref) {
+  const auto i = static_cast<std::size_t>(k);
+  samples.x[i] = static_cast<core::Stored>(x_a);
+  samples.y[i] = static_cast<core::Stored>(y_a);
+  samples.amp[i] = static_cast<core::Stored>(amp);
+  samples.phase[i] = static_cast<core::Stored>(phase);
+  samples.grid_x[i] = static_cast<core::Stored>(x);
+  samples.grid_y[i] = static_cast<core::Stored>(y);
+  samples.ref_amp[i] = static_cast<core::Stored>(ref);
 }
 
 Setup setup(const params::ParameterTable& p) {
@@ -95,6 +125,10 @@ Illumination illumination(const Setup& s, double x, double y, double r) {
     reference = std::exp(s.g * scale * rho2);
   }
   return {space * taper, reference / (1 + rho2 / ((2 * s.F) * (2 * s.F)))};
+}
+
+bool blocked(const Setup& s, double x_a, double y_a) {
+  return std::sqrt((x_a + s.x_c - s.x_b) * (x_a + s.x_c - s.x_b) + y_a * y_a) < s.R_b;
 }
 
 double phase_of(double L, double lambda) {

@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "format/format.h"
 #include "params/parameter_table.h"
+#include "rays/aperture.h"
+#include "rays/raytrace.h"
 
 namespace rays::field {
 
@@ -34,6 +37,21 @@ std::optional<std::string> wavelength_refusal(const params::ParameterTable& p);
 // than the aperture arrays hold.
 std::optional<std::string> grid_refusal(const params::ParameterTable& p);
 
+// The refusal line of the checks that come before any sample is written:
+// derives the geometry into `p`, then checks the wavelength and the grid.
+std::optional<std::string> refusal_before_tracing(params::ParameterTable& p);
+
+// True when every parameter an aperture field writes is finite.
+bool outputs_finite(const params::ParameterTable& p);
+
+// The tracer's warning record for a ray whose distance to the dish came out
+// negative.
+void warn_negative_distance(const RayResult& ray, format::RecordSink& console);
+
+// Stores sample k (counted from 0), narrowing it to single precision.
+void store(ApertureSamples& samples, int k, double x_a, double y_a, double amp, double phase,
+           double x, double y, double ref);
+
 // Derives the setup. Call after GEOMETRY and after both refusals passed.
 Setup setup(const params::ParameterTable& p);
 
@@ -50,6 +68,10 @@ struct Illumination {
   double reference;  // b = A_ref / (1 + rho^2 / (2F)^2)
 };
 Illumination illumination(const Setup& s, double x, double y, double r);
+
+// True when the aperture crossing (x_a, y_a) lies inside the blockage disc;
+// a crossing exactly on its circle is not blocked.
+bool blocked(const Setup& s, double x_a, double y_a);
 
 // Phase of path length L in radians: 2 pi (L - lambda AINT(L / lambda)) / lambda.
 double phase_of(double L, double lambda);

@@ -155,11 +155,21 @@ TraceSystem trace_system(const params::ParameterTable& p) {
   return s;
 }
 
-RayResult RAYTRACE(const TraceSystem& s, double r, double phi) {
-  RayResult out;
+SubreflectorHit subreflector_hit(const TraceSystem& s, double r, double phi) {
   const SubreflectorPoint q = unperturbed_point(s, r, phi);
-  const Vec n_sub = tilted_normal(s, q);
+  const Vec n = tilted_normal(s, q);
   const Vec S = moved_point(s, q.p);
+  return {S.x, S.y, S.z, n.x, n.y, n.z};
+}
+
+RayResult RAYTRACE(const TraceSystem& s, double r, double phi) {
+  return RAYTRACE(s, subreflector_hit(s, r, phi));
+}
+
+RayResult RAYTRACE(const TraceSystem& s, const SubreflectorHit& hit) {
+  RayResult out;
+  const Vec n_sub{hit.n_x, hit.n_y, hit.n_z};
+  const Vec S{hit.x, hit.y, hit.z};
 
   // Feed ray from the displaced feed to the moved subreflector point.
   const Vec to_sub{S.x - s.dx_f, S.y - s.dy_f, S.z - (s.dz_f - 2 * s.c)};

@@ -45,6 +45,20 @@ TraceSystem trace_system(const params::ParameterTable& p);
 // azimuth phi in radians. Closed form, one quadratic, no allocation.
 RayResult RAYTRACE(const TraceSystem& s, double r, double phi);
 
+// The part of a ray that does not depend on the feed: the subreflector point
+// that serves design point (r, phi), moved with the subreflector, and the
+// tilted subreflector normal there. A feed array finds it once per grid point
+// and traces every feed over it.
+struct SubreflectorHit {
+  double x = 0, y = 0, z = 0;        // the moved point, from the prime focus
+  double n_x = 0, n_y = 0, n_z = 0;  // the tilted unit normal
+};
+SubreflectorHit subreflector_hit(const TraceSystem& s, double r, double phi);
+
+// The rest of the ray: from the feed of `s` over `hit` to the aperture plane.
+// RAYTRACE(s, r, phi) is RAYTRACE(s, subreflector_hit(s, r, phi)).
+RayResult RAYTRACE(const TraceSystem& s, const SubreflectorHit& hit);
+
 // The same for a single ray traced straight from the parameter table.
 RayResult RAYTRACE(const params::ParameterTable& p, double r, double phi);
 
