@@ -14,8 +14,9 @@ namespace pattern {
 // the field was refused; one console line then says why.
 std::optional<rays::ApertureField> aperture_field(Model& m, format::RecordSink& console);
 
-// The aperture field of the feed array. The feed-array field is not part of
-// the program yet: until it is, this refuses with one console line.
+// The aperture field of the feed array (AMPLITUDES), whose dialogue reads
+// the console through m.console_input; refused with one console line when the
+// model has no console input.
 std::optional<rays::ApertureField> feed_array_field(Model& m, format::RecordSink& console);
 
 }  // namespace pattern

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/numeric.h"
+#include "format/format.h"
 #include "params/base_name.h"
 #include "params/parameter_table.h"
 #include "rays/aperture.h"
@@ -44,6 +45,9 @@ struct Model {
   PatternTable pattern;
   SineTable sines;
   ResidueExtremes residua;
+  // Reads one console line for the feed-array dialogue (nullopt at the end of
+  // the input). Set by the program; without it a feed array is refused.
+  format::LineSource console_input;
 };
 
 }  // namespace pattern

@@ -38,6 +38,7 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
   format::Console console(in, out);
   try {
     auto model = std::make_unique<pattern::Model>();
+    model->console_input = [&console] { return console.read_line(); };
     SetupLabels labels;
     start_up(tail, console, *model, labels);
     Cycle cycle(*model, console, real_operations(*model, console));

@@ -1,0 +1,46 @@
+// Speed of the feed-array aperture field: one ray per feed and grid point.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+
+#include "format/format.h"
+#include "geometry/geometry.h"
+#include "rays/amplitudes.h"
+#include "rays/feed_array.h"
+
+namespace {
+
+// The default offset design with an array of n x n feeds, the example table
+// made beforehand so that every call passes the edit dialogue with ENTER.
+void BM_AMPLITUDES(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int N = static_cast<int>(state.range(1));
+  params::ParameterTable p;
+  p.par(0) = 80;
+  p.par(1) = 10;
+  p.par(2) = 63;
+  p.par(3) = 10;
+  p.par(30) = N + n * 0.0101;
+  p.par(40) = 0.06;
+  p.par(41) = 12;
+  p.par(42) = (10.0 * 10 + 50.0 * 50) / (8 * 63) - 63;
+  p.par(43) = 2;
+  p.par(44) = 1;
+  if (!geometry::GEOMETRY(p)) state.SkipWithError("design cannot be realised");
+  rays::ApertureSamples samples;
+  rays::FeedTable feeds;
+  rays::example_array(feeds, n, n, 0.06);
+  feeds.definitions = 1;
+  const params::BaseName base;
+  const format::LineSource enter = [] { return std::optional<std::string>(""); };
+  format::RecordBuffer console;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rays::AMPLITUDES(p, samples, feeds, base, enter, console));
+    console.lines.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * n * n * 15000);
+}
+BENCHMARK(BM_AMPLITUDES)->Args({3, 68})->Args({31, 68})->Unit(benchmark::kMillisecond);
+
+}  // namespace

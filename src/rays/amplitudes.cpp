@@ -1,0 +1,241 @@
+#include "rays/amplitudes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/numeric.h"
+#include "rays/feed_array.h"
+#include "rays/field_steps.h"
+#include "rays/raytrace.h"
+
+namespace rays {
+namespace {
+
+constexpr double kDegrees = 180.0 / core::kPi;
+constexpr int kLargestSide = 31;
+
+// One feed, ready for the grid loop: the tracer's inputs with the feed's own
+// offsets added to the common ones, its amplitude and its phase.
+struct Feed {
+  TraceSystem system;
+  double amp = 0;
+  double phase = 0;
+};
+
+// What the grid loop reads.
+struct Array {
+  const field::Setup& s;
+  const TraceSystem& common;  // the common feed offsets (parameters 20 to 22)
+  std::span<const Feed> feeds;
+  double amp_sum = 0;  // sum of the feed amplitudes
+};
+
+// Sums that the grid loop builds up.
+struct LoopSums {
+  ApertureField field;
+  double spilled = 0;  // power of the spilled grid points
+  double L_min = 1000000, L_max = -1000000;
+};
+
+// The field of all feeds at one grid point.
+struct PointSums {
+  double re = 0, im = 0;  // summed field
+  double x = 0, y = 0;    // amplitude-weighted sums of the crossings
+  bool spills = false;    // judged by the last feed's ray
+};
+
+// Sums every feed's ray at grid point (x, y); false when a ray falls into the
+// blockage disc, which drops the point at once.
+//
+// A ray that does not reach the aperture plane is treated as the single-feed
+// field treats it: placed at its grid point for the blockage test and the
+// crossing sums, path phase 0 and its path out of the path-length range,
+// counted as spilled past the rim (which spills the point when it is the last
+// feed's ray).
+bool sum_feeds(const Array& a, const SubreflectorHit& hit, double x, double y, double amplitude,
+               PointSums& point, LoopSums& sums, format::RecordSink& console) {
+  for (const Feed& f : a.feeds) {
+    const RayResult ray = RAYTRACE(f.system, hit);
+    field::warn_negative_distance(ray, console);
+    const bool reaches = ray.reaches_aperture;
+    const double x_a = reaches ? ray.x_a : x, y_a = reaches ? ray.y_a : y;
+    if (field::blocked(a.s, x_a, y_a)) return false;
+    double psi = f.phase;
+    if (reaches) {
+      psi = field::phase_of(ray.path, a.s.lambda) + f.phase;
+      if (ray.path < sums.L_min) sums.L_min = ray.path;
+      if (ray.path > sums.L_max) sums.L_max = ray.path;
+    }
+    const double a_q = amplitude * f.amp;
+    point.re += a_q * std::cos(psi);
+    point.im += a_q * std::sin(psi);
+    point.x += x_a * f.amp;
+    point.y += y_a * f.amp;
+    point.spills = !reaches || ray.rho_d > a.s.D / 2;
+  }
+  return true;
+}
+
+// One grid point (x, y): the feeds' rays, the summed amplitude and phase,
+// spillover, reference amplitude.
+void sample_point(const Array& a, double x, double y, ApertureSamples& samples, LoopSums& sums,
+                  format::RecordSink& console) {
+  const field::Setup& s = a.s;
+  const double r = std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
+  const double phi = r == 0 ? 0 : std::atan2(y, x + s.x_c);
+  const SubreflectorHit hit = subreflector_hit(a.common, r, phi);
+  const field::Illumination lit = field::illumination(s, x, y, r);
+  PointSums point;
+  if (!sum_feeds(a, hit, x, y, lit.amplitude, point, sums, console)) return;
+
+  const double K = static_cast<double>(a.feeds.size());
+  double amp = std::sqrt(point.re * point.re + point.im * point.im) / K;
+  // A field that cancels exactly has no phase: it is stored as 0.
+  const double phase = point.re == 0 && point.im == 0 ? 0 : std::atan2(point.im, point.re);
+  sums.field.illpow += amp * amp;
+  if (point.spills) {
+    sums.spilled += amp * amp;
+    amp = 0;
+  }
+  const double b = a.feeds.size() > 1 ? 1 : lit.reference;
+  sums.field.refpow += b * b;
+  if (s.mode == 1) amp = b;
+  field::store(samples, sums.field.count, point.x / a.amp_sum, point.y / a.amp_sum, amp, phase, x,
+               y, b);
+  ++sums.field.count;
+}
+
+// The grid loop: by increasing x, within one x by increasing y.
+LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::RecordSink& console) {
+  LoopSums sums;
+  for (int i = -a.s.N; i <= a.s.N; ++i) {
+    const double x = i * a.s.h;
+    const int M = field::row_half_count(a.s.D, a.s.h, x);
+    for (int j = -M; j <= M; ++j) sample_point(a, x, j * a.s.h, samples, sums, console);
+  }
+  return sums;
+}
+
+// The first k feeds of the table.
+std::vector<Feed> array_feeds(const FeedTable& t, const TraceSystem& common, int k) {
+  std::vector<Feed> feeds(static_cast<std::size_t>(k));
+  for (std::size_t q = 0; q < feeds.size(); ++q) {
+    feeds[q].system = common;
+    feeds[q].system.dx_f = common.dx_f + t.x[q];
+    feeds[q].system.dy_f = common.dy_f + t.y[q];
+    feeds[q].system.dz_f = common.dz_f + t.z[q];
+    feeds[q].amp = t.amp[q];
+    feeds[q].phase = t.phase[q];
+  }
+  return feeds;
+}
+
+double amplitude_sum(const FeedTable& t, int k) {
+  double sum = 0;
+  for (int q = 0; q < k; ++q) sum += t.amp[static_cast<std::size_t>(q)];
+  return sum;
+}
+
+// The refusal line of a feed table that cannot make a field.
+std::optional<std::string> table_refusal(const FeedTable& t, int k) {
+  if (k <= 0 || k > FeedTable::kCapacity) {
+    return "  The feed array has no feeds: set rows and columns in the decimals of parameter 30";
+  }
+  if (amplitude_sum(t, k) == 0) {
+    return "  The feed amplitudes sum to zero: change an amplitude of the feed array";
+  }
+  return std::nullopt;
+}
+
+// The parameters that the field writes besides the samples.
+void write_outputs(params::ParameterTable& q, const field::Setup& s, const RayResult& central,
+                   const LoopSums& sums) {
+  q.par(124) = s.beam_width;
+  q.par(92) = s.theta_c * kDegrees;
+  q.par(134) = central.y_d;
+  q.par(52) = central.e_x;
+  q.par(53) = central.e_y;
+  q.par(54) = central.e_z;
+  // No path enters the range when every ray missed the aperture plane.
+  q.par(150) = sums.L_max >= sums.L_min ? sums.L_max - sums.L_min : 0;
+  q.par(141) = field::spillover_loss(s, sums.spilled, sums.field.illpow, central.rho_d);
+}
+
+// The field once the table and the array size are settled.
+std::optional<ApertureField> array_field(params::ParameterTable& p, ApertureSamples& samples,
+                                         const FeedTable& feeds, int k,
+                                         format::RecordSink& console) {
+  params::ParameterTable q = p;  // copied back only when the field succeeds
+  if (auto line = field::refusal_before_tracing(q)) {
+    console.record(*line);
+    return std::nullopt;
+  }
+  const field::Setup s = field::setup(q);
+  const TraceSystem common = trace_system(q);
+  const RayResult central = RAYTRACE(common, s.x_c, 0);
+  field::warn_negative_distance(central, console);
+  if (!central.reaches_aperture) {
+    console.record("  The central ray misses the dish: check parameters 10 to 24");
+    return std::nullopt;
+  }
+
+  const std::vector<Feed> array = array_feeds(feeds, common, k);
+  const LoopSums sums = grid_loop({s, common, array, amplitude_sum(feeds, k)}, samples, console);
+  if (sums.field.count == 0) {
+    console.record("  Every ray is blocked by the subreflector: raise parameter 30");
+    return std::nullopt;
+  }
+  if (!(sums.field.illpow > 0)) {
+    console.record("  No ray is illuminated: check parameters 23, 24 and 41");
+    return std::nullopt;
+  }
+  write_outputs(q, s, central, sums);
+  if (!field::outputs_finite(q)) {
+    console.record("  Aperture field cannot be computed: no finite result for these values");
+    return std::nullopt;
+  }
+  p = q;
+  return sums.field;
+}
+
+}  // namespace
+
+ArraySize array_size(double code) {
+  // The 0.1 absorbs the representation error of the decimals.
+  const auto decimals = [](double shifted) {
+    const double pair = std::trunc(shifted - 100 * std::trunc(shifted / 100));
+    return std::isfinite(pair) ? static_cast<int>(std::clamp(pair, 0.0, double{kLargestSide})) : 0;
+  };
+  const double P = std::abs(code);
+  ArraySize size{decimals(100 * P + 0.1), decimals(10000 * P + 0.1)};
+  if (size.ny == 0) size.ny = size.nx;
+  return size;
+}
+
+double array_code(double code, ArraySize size) {
+  const double hundredth = static_cast<double>(0.01f);
+  const double value = std::trunc(std::abs(code)) + size.nx * hundredth + size.ny * 0.0001;
+  return std::copysign(value, code);
+}
+
+std::optional<ApertureField> AMPLITUDES(params::ParameterTable& p, ApertureSamples& samples,
+                                        FeedTable& feeds, const params::BaseName& base,
+                                        const format::LineSource& input,
+                                        format::RecordSink& console) {
+  ArraySize size = array_size(p.par(30));
+  FEEDOFF(feeds, size.nx, size.ny, p.par(40), base, input, console);
+  // Parameter 30 now records the array the dialogue settled (a file may have
+  // changed its size), so that the next call reads the table the same way.
+  p.par(30) = array_code(p.par(30), size);
+  const int k = size.nx * size.ny;
+  if (auto line = table_refusal(feeds, k)) {
+    console.record(*line);
+    return std::nullopt;
+  }
+  return array_field(p, samples, feeds, k, console);
+}
+
+}  // namespace rays

@@ -1,0 +1,37 @@
+// The feed table of a feed array: its console dialogue, the feed-array file
+// and the generated example.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "format/format.h"
+#include "params/base_name.h"
+#include "rays/aperture.h"
+
+namespace rays {
+
+// Supplies the feed table for an array of nx rows of ny feeds. While the table
+// has never been defined it asks for a feed-array file, or generates the
+// example when the user presses ENTER; afterwards it offers edits of single
+// entries, and "A" defines the table again. Reading a file replaces nx and ny;
+// the example and the edits leave them as they are.
+//
+// `input` reads the console lines; the end of the console input throws
+// core::FatalError. A line that cannot be used is refused with one line and
+// asked for again; a file that cannot be opened or read is named and the
+// definition starts again, with the table as it was.
+void FEEDOFF(FeedTable& feeds, int& nx, int& ny, double lambda, const params::BaseName& base,
+             const format::LineSource& input, format::RecordSink& console);
+
+// The example array: nx rows of ny feeds about half a wavelength apart,
+// centred on the common feed position, amplitude 1, phase alternating between
+// 0 and pi in rings half a wavelength wide; the z offsets are kept.
+void example_array(FeedTable& feeds, int nx, int ny, double lambda);
+
+// The feed-array file named by a typed line: the directory part of the base
+// name followed by the first 12 characters of the line, trailing blanks
+// dropped.
+std::string feed_file_name(const params::BaseName& base, std::string_view typed);
+
+}  // namespace rays
