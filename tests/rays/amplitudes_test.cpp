@@ -42,7 +42,7 @@ TEST(ArraySize, ParameterThirtyCarriesRowsAndColumnsInItsDecimals) {
     int nx, ny;
   };
   const Case cases[] = {
-      {20.0507, 5, 7}, {20.05, 5, 5},  {20.99, 31, 31}, {-3.0203, 2, 3},
+      {20.0507, 5, 7}, {20.05, 5, 5},   {20.99, 31, 31},  {-3.0203, 2, 3},
       {0.1, 10, 10},   {20.0003, 0, 3}, {12.0131, 1, 31}, {7.3199, 31, 31},
   };
   for (const Case& c : cases) {
@@ -315,11 +315,20 @@ TEST(FeedArrayField, RefusesWithOneLineAndKeepsOnlyTheRewrittenParameter30) {
   const auto none = [](ParameterTable&) {};
   const Case cases[] = {
       {"no feeds", 8.0003, {Feed{}}, none, "no feeds"},
-      {"amplitudes summing to zero", 8.0201, {Feed{}, Feed{0.01, 0, 0, -1, 0}}, none,
+      {"amplitudes summing to zero",
+       8.0201,
+       {Feed{}, Feed{0.01, 0, 0, -1, 0}},
+       none,
        "sum to zero"},
-      {"zero diameter", 8.0101, {Feed{}}, [](ParameterTable& p) { p.par(0) = 0; },
+      {"zero diameter",
+       8.0101,
+       {Feed{}},
+       [](ParameterTable& p) { p.par(0) = 0; },
        "Design cannot be realised"},
-      {"zero wavelength", 8.0101, {Feed{}}, [](ParameterTable& p) { p.par(40) = 0; },
+      {"zero wavelength",
+       8.0101,
+       {Feed{}},
+       [](ParameterTable& p) { p.par(40) = 0; },
        "parameter 40"},
       {"grid over capacity", 178.0101, {Feed{}}, none, "parameter 30"},
       {"every ray blocked", 0.0101, {Feed{}}, none, "Every ray is blocked"},

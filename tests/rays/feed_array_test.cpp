@@ -102,10 +102,10 @@ TEST_F(FeedDialogue, AnUnusableLineIsRefusedWholeAndTheNextLineIsTaken) {
     const char* why;
   };
   const Case cases[] = {
-      {"a 2", "a row, a column and a value"},       {"a two 3 1", "a row, a column and a value"},
-      {"a 1 1,,", "a row, a column and a value"},   {"a 1 1 /", "a row, a column and a value"},
-      {"x", "a row, a column and a value"},         {"a 3 1 1", "rows 1 to 2 and columns 1 to 3"},
-      {"a 1 4 1", "rows 1 to 2 and columns 1 to 3"}, {"a 0 1 1", "rows 1 to 2 and columns 1 to 3"},
+      {"a 2", "a row, a column and a value"},         {"a two 3 1", "a row, a column and a value"},
+      {"a 1 1,,", "a row, a column and a value"},     {"a 1 1 /", "a row, a column and a value"},
+      {"x", "a row, a column and a value"},           {"a 3 1 1", "rows 1 to 2 and columns 1 to 3"},
+      {"a 1 4 1", "rows 1 to 2 and columns 1 to 3"},  {"a 0 1 1", "rows 1 to 2 and columns 1 to 3"},
       {"q 1 -1 1", "rows 1 to 2 and columns 1 to 3"},
   };
   for (const Case& c : cases) {
@@ -131,8 +131,8 @@ TEST_F(FeedDialogue, ALineBeginningWithABlankLeavesTheTableAsItWas) {
   run({" a 1 1 5"});
   EXPECT_TRUE(same_entries(table, before));
   EXPECT_EQ(table.definitions, 1);
-  EXPECT_EQ(count_of(console.lines, "Warning: This is feed array mode! Type A to change the array."),
-            1);
+  EXPECT_EQ(
+      count_of(console.lines, "Warning: This is feed array mode! Type A to change the array."), 1);
   EXPECT_EQ(count_of(console.lines, "Offsets, amp's"), 0);
 }
 
@@ -333,7 +333,8 @@ TEST_F(FeedFile, AFileThatCannotBeUsedIsNamedAndTheDefinitionAsksAgain) {
 }
 
 TEST_F(FeedFile, AFileThatFailsHalfwayLeavesTheTableAsItWas) {
-  write("half.txt", "Array size 2 2\nhead\nX    1 2\nY    1 2\nZ    1 2\nA    1 2\nP    1 2\nX 1\n");
+  write("half.txt",
+        "Array size 2 2\nhead\nX    1 2\nY    1 2\nZ    1 2\nA    1 2\nP    1 2\nX 1\n");
   table.definitions = 1;
   nx = ny = 2;
   table.amp[1] = 0.25;
