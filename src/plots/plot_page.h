@@ -1,0 +1,86 @@
+// The pattern plot page: one PostScript page per output pass with the
+// pattern as a stack of cuts (hidden lines removed), the residual pattern
+// when a reference pattern is in use, and the aperture as the ray trace sees
+// it. The page adds the two central sections of the residua to the report,
+// names both files on the console and closes the report.
+//
+// Decisions of our own:
+// - An existing plot file is removed with std::filesystem::remove; a plot
+//   file that cannot be created (or removed) is answered with one console
+//   line, and the report still receives its records and is closed.
+// - Cuts that the curve drawer refuses (more than 301 samples) are left off
+//   the page with one console line; the rest of the page is drawn.
+// - A negative magnification (a negative plot mode with a tens digit) scales
+//   by its magnitude, so no square root of a negative factor is taken.
+// - A single cut (Nv = 0) is lifted and scaled as if Nv were 1, and a peak
+//   power that is not positive scales the page as a peak of 1, so that no
+//   coordinate becomes infinite or undefined.
+#pragma once
+
+#include <span>
+
+#include "format/console.h"
+#include "format/format.h"
+#include "output/cycle_values.h"
+#include "pattern/evaluation.h"
+#include "pattern/model.h"
+#include "plots/curve_drawer.h"
+#include "postscript/plot_writer.h"
+
+namespace plots {
+
+// The plot mode n given with "g", decoded with truncating division and a
+// remainder of the sign of n.
+struct PlotMode {
+  bool voltage = false;   // n mod 10 not 0: square roots of the power
+  int magnification = 0;  // m = (n mod 1000) div 10; 0 draws the full pattern
+  int curve_mode = -2;    // n div 1000 - 2, handed to GRAPH
+};
+PlotMode decode_plot_mode(int n);
+
+// The page composer with the plot writer and the curve drawer it draws
+// through; both keep their state from one output pass to the next.
+class PlotPage {
+ public:
+  // `console` receives the plot writer's own console records; `clock` gives
+  // the plot file's creation date.
+  explicit PlotPage(format::RecordSink& console,
+                    postscript::Clock clock = postscript::local_time_now);
+  PlotPage(const PlotPage&) = delete;
+  PlotPage& operator=(const PlotPage&) = delete;
+
+  // Replaces the plot file named by the base name buffer with the page of
+  // the current evaluation, adds the residua's central sections to the report
+  // when the lower panel is drawn, names both files on `console` and closes
+  // the report. Writes parameter 134 (the central ray's dish ordinate) when
+  // the inset is drawn; the residua column of the pattern table is restored
+  // to its values on entry (to single-precision rounding).
+  void compose(pattern::Model& m, const output::CycleValues& values,
+               const pattern::EvaluationResult& results, format::FileWriter& report,
+               format::RecordSink& console);
+
+ private:
+  struct Pass;
+
+  bool open_plot_file(const pattern::Model& m, format::RecordSink& console);
+  void draw_upper_frame(Pass& s);
+  void draw_pattern_stack(Pass& s);
+  void draw_central_cut(Pass& s);
+  void draw_title_and_axes(const Pass& s);
+  void draw_beam_width_marks(Pass& s);
+  void draw_lower_panel(Pass& s, format::RecordSink& report);
+  void write_residue_sections(const Pass& s, format::RecordSink& report);
+  void draw_residual_stack(Pass& s, double y_scale, double cut_step);
+  void draw_lower_texts(const Pass& s, double y_scale, double gain, double d);
+  void draw_inset(Pass& s, format::RecordSink& console);
+  void draw_ray_dots(Pass& s, core::Stored sigma, format::RecordSink& console);
+  // GRAPH with the pass's grid and curve mode; a refusal is remembered.
+  void graph(Pass& s, std::span<const core::Stored> x, std::span<const core::Stored> y,
+             std::span<const core::Stored> e, double x0, double y0, double ys);
+  void reset_horizon();
+
+  postscript::PlotWriter writer_;
+  CurveDrawer drawer_;
+};
+
+}  // namespace plots
