@@ -9,6 +9,7 @@
 #include "output/report.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
+#include "plots/plot_page.h"
 #include "run/cycle.h"
 #include "run/operations.h"
 #include "run/startup.h"
@@ -18,7 +19,7 @@ namespace run {
 namespace {
 
 // The operations of the other subsystems, wired into the dialogue's seams.
-Operations real_operations(pattern::Model& m, format::Console& console) {
+Operations real_operations(pattern::Model& m, format::Console& console, plots::PlotPage& page) {
   Operations ops;
   ops.evaluate = [&m, &console] { return pattern::RTPATTERN(m, console); };
   ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
@@ -28,6 +29,11 @@ Operations real_operations(pattern::Model& m, format::Console& console) {
   ops.write_report = [&m](format::RecordSink& report, output::CycleValues& values,
                           const pattern::EvaluationResult& results) {
     output::write_report(m, values, results, report);
+  };
+  ops.plot_page = [&m, &page](format::FileWriter& report, format::RecordSink& sink,
+                              const output::CycleValues& values,
+                              const pattern::EvaluationResult& results) {
+    page.compose(m, values, results, report, sink);
   };
   return ops;
 }
@@ -39,9 +45,10 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
   try {
     auto model = std::make_unique<pattern::Model>();
     model->console_input = [&console] { return console.read_line(); };
+    plots::PlotPage page(console);  // the plot writer and curve drawer, kept for the run
     SetupLabels labels;
     start_up(tail, console, *model, labels);
-    Cycle cycle(*model, console, real_operations(*model, console));
+    Cycle cycle(*model, console, real_operations(*model, console, page));
     const int status = cycle.run();
     console.finish();
     return status;
