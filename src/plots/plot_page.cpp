@@ -226,8 +226,8 @@ void PlotPage::draw_title_and_axes(const Pass& s) {
   writer_.KEKSYMC(0.5 * kW, kH + 3 * kT, 1.7 * kT, title, 0, s.mode.voltage ? 56 : 54, 1);
 
   const auto line = [this](double x1, double y1, double x2, double y2) {
-    writer_.PLOT(static_cast<Stored>(x1), static_cast<Stored>(y1), 3);
-    writer_.PLOT(static_cast<Stored>(x2), static_cast<Stored>(y2), 2);
+    pen(x1, y1, 3);
+    pen(x2, y2, 2);
   };
   line(kW, 0, -0.02, 0);
   line(0, 0, 0, kH);
@@ -252,8 +252,8 @@ void PlotPage::draw_beam_width_marks(Pass& s) {
   const double b = kW * p.par(124) * core::kPi / 360 * p.par(0) / p.par(40) / (2 * p.par(33));
   s.x_lo = (s.results.u_lo - s.x0) * s.xs;
   s.x_hi = (s.results.u_hi - s.x0) * s.xs;
-  writer_.PLOT(static_cast<Stored>(s.x_lo), static_cast<Stored>(y_h), 3);
-  writer_.PLOT(static_cast<Stored>(s.x_hi), static_cast<Stored>(y_h), 2);
+  pen(s.x_lo, y_h, 3);
+  pen(s.x_hi, y_h, 2);
   if (std::isfinite(b)) {
     writer_.AROHED(0.5 * kW - b, y_h - 0.07, 0, 0.08f, 18, 0);
     writer_.AROHED(0.5 * kW + b, y_h - 0.07, 0, 0.08f, 18, 0);
@@ -269,7 +269,7 @@ void PlotPage::draw_lower_panel(Pass& s, format::RecordSink& report) {
   const auto& p = s.m.params;
   const double y_scale = kH * (1 - 0.5 * s.j_pk / s.lifts) / s.peak;
   const double cut_step = 0.5 * kH / s.lifts / y_scale;
-  writer_.PLOT(0, static_cast<Stored>(-kLowerPanelDrop), -3);
+  pen(0, -kLowerPanelDrop, -3);
   writer_.SETLW(0.007f);
   writer_.SETCOLR(1, 0, 0);
 
@@ -342,42 +342,42 @@ void PlotPage::draw_lower_texts(const Pass& s, double y_scale, double gain, doub
     writer_.KEKSYMC(0.5 * kW, 0.5 * kH + 3 * kT, 1.7 * kT, title, 0, 54, 1);
   }
 
-  // The scale bar: q percent of the peak, doubled when the bar would be
-  // shorter than a twelfth of the panel.
   writer_.SETLW(0.04f);
+  draw_scale_bar(s, y_scale, gain, d);
+  const std::string spill = format::record("(A,F6.3,' %')", "Spillover loss =", p.par(141));
+  writer_.KEKSYMC(kW - kT, -3 * kT, 1.6 * kT, spill, 0, 24, 2);
+  const std::string aberration = format::record("(A,F6.3,' %')", "Aberration loss =", p.par(140));
+  writer_.KEKSYMC(kT, -3 * kT, 1.6 * kT, aberration, 0, 25, 0);
+
+  // The beam-width sketch: the traced half-power width as a bracket.
+  const double y_s = 0.5 * kH - 5.5 * kT;
+  const double w_h = 0.5 * (s.x_hi - s.x_lo);
+  const double left = 0.5 * kW - w_h, right = 0.5 * kW + w_h;
+  pen(left, y_s + 3.5 * kT, 3);
+  pen(left, y_s + 1.5 * kT, 2);
+  pen(left, y_s + 2.5 * kT, 2);
+  pen(right, y_s + 2.5 * kT, 2);
+  pen(right, y_s + 3.5 * kT, 2);
+  pen(right, y_s + 1.5 * kT, 2);
+  writer_.KEKSYMC(0.5 * kW, y_s + 3.5 * kT, 1.4 * kT, "HPBW", 0, 4, 1);
+}
+
+// The scale bar: q percent of the peak (in the residual stack's units),
+// doubled when the bar would be shorter than a twelfth of the panel.
+void PlotPage::draw_scale_bar(const Pass& s, double y_scale, double gain, double d) {
   double q = d / s.peak * 100;
   if (0.01 * q * y_scale * gain * s.peak < kH * kTwelfth) q = 2 * q;
   const double bar = s.peak * gain * 0.01 * q * y_scale;
   const std::string scale =
       q < 0.01 ? format::record("(1P,G7.1E1,' %')", q) : format::record("(F7.3,' %')", q);
   const double x_bar = 0.1 * kW, y_bar = 0.25 * kH;
-  const auto to = [this](double x, double y, int pen) {
-    writer_.PLOT(static_cast<Stored>(x), static_cast<Stored>(y), pen);
-  };
-  to(x_bar - kT, y_bar + bar, 3);
-  to(x_bar + kT, y_bar + bar, 2);
-  to(x_bar, y_bar + bar, 2);
-  to(x_bar, y_bar, 2);
-  to(x_bar + kT, y_bar, 2);
-  to(x_bar - kT, y_bar, 2);
+  pen(x_bar - kT, y_bar + bar, 3);
+  pen(x_bar + kT, y_bar + bar, 2);
+  pen(x_bar, y_bar + bar, 2);
+  pen(x_bar, y_bar, 2);
+  pen(x_bar + kT, y_bar, 2);
+  pen(x_bar - kT, y_bar, 2);
   writer_.KEKSYMC(x_bar + kT, y_bar + 0.5 * bar - kT, 1.6 * kT, scale, 0, 9, 0);
-
-  const std::string spill = format::record("(A,F6.3,' %')", "Spillover loss =", p.par(141));
-  writer_.KEKSYMC(kW - kT, -3 * kT, 1.6 * kT, spill, 0, 24, 2);
-  const std::string aberration = format::record("(A,F6.3,' %')", "Aberration loss =", p.par(140));
-  writer_.KEKSYMC(kT, -3 * kT, 1.6 * kT, aberration, 0, 25, 0);
-
-  // The beam-width sketch.
-  const double y_s = 0.5 * kH - 5.5 * kT;
-  const double w_h = 0.5 * (s.x_hi - s.x_lo);
-  const double left = 0.5 * kW - w_h, right = 0.5 * kW + w_h;
-  to(left, y_s + 3.5 * kT, 3);
-  to(left, y_s + 1.5 * kT, 2);
-  to(left, y_s + 2.5 * kT, 2);
-  to(right, y_s + 2.5 * kT, 2);
-  to(right, y_s + 3.5 * kT, 2);
-  to(right, y_s + 1.5 * kT, 2);
-  writer_.KEKSYMC(0.5 * kW, y_s + 3.5 * kT, 1.4 * kT, "HPBW", 0, 4, 1);
 }
 
 // The aperture as the ray trace sees it: one dot per ray, coloured by its
@@ -386,7 +386,7 @@ void PlotPage::draw_lower_texts(const Pass& s, double y_scale, double gain, doub
 void PlotPage::draw_inset(Pass& s, format::RecordSink& console) {
   auto& p = s.m.params;
   const double D = p.par(0), xs_max = p.par(3), x_c = s.values.aperture_centre;
-  writer_.PLOT(static_cast<Stored>(kW - 1.2), 8.8f, -3);
+  pen(kW - 1.2, 8.8, -3);
   const auto sigma = static_cast<Stored>(2.4 / D);
   writer_.SETCOLR(0.8f, 0.5f, 0.2f);
   writer_.SETLW(0.01f);
@@ -443,6 +443,10 @@ void PlotPage::graph(Pass& s, std::span<const Stored> x, std::span<const Stored>
   const GraphStatus status = drawer_.GRAPH(writer_, x, y, e, s.nu, x0, s.xs, y0, ys,
                                            static_cast<Stored>(kH), s.mode.curve_mode);
   if (status != GraphStatus::Done) s.curves_refused = true;
+}
+
+void PlotPage::pen(double x, double y, int code) {
+  writer_.PLOT(static_cast<Stored>(x), static_cast<Stored>(y), code);
 }
 
 void PlotPage::reset_horizon() {

@@ -72,12 +72,15 @@ class PlotPage {
   void write_residue_sections(const Pass& s, format::RecordSink& report);
   void draw_residual_stack(Pass& s, double y_scale, double cut_step);
   void draw_lower_texts(const Pass& s, double y_scale, double gain, double d);
+  void draw_scale_bar(const Pass& s, double y_scale, double gain, double d);
   void draw_inset(Pass& s, format::RecordSink& console);
   void draw_ray_dots(Pass& s, core::Stored sigma, format::RecordSink& console);
   // GRAPH with the pass's grid and curve mode; a refusal is remembered.
   void graph(Pass& s, std::span<const core::Stored> x, std::span<const core::Stored> y,
              std::span<const core::Stored> e, double x0, double y0, double ys);
   void reset_horizon();
+  // PLOT with coordinates in double precision, narrowed to the writer's.
+  void pen(double x, double y, int code);
 
   postscript::PlotWriter writer_;
   CurveDrawer drawer_;

@@ -592,12 +592,34 @@ TEST_F(RenderedPage, LongFileNameInAFolderIsWrittenAndNamed) {
   std::filesystem::create_directory(dir.file("a_folder_of_plots"));
   const std::string stem = "a_folder_of_plots/a_rather_long_setup_name";
   compose_and_render(0, 2.0, stem);
+  const std::string plot = dir.file(stem) + ".ps";
   // The free-format record breaks before an item that would pass column 80.
   ASSERT_GE(console.lines.size(), 3u);
   EXPECT_THAT(std::vector<std::string>(console.lines.end() - 3, console.lines.end()),
-              ElementsAre("   See files  ===>  ", " " + dir.file(stem) + ".ps",
+              ElementsAre("   See files  ===>  ", std::string(" ").append(plot),
                           "  and .txt  (may be erased next time!!!)"));
-  EXPECT_TRUE(std::filesystem::exists(dir.file(stem) + ".ps"));
+  EXPECT_TRUE(std::filesystem::exists(plot));
+}
+
+// The built program, run as a user would: defaults, "g", "q".
+TEST(ProgramPlotPage, GWritesAPageThatRendersAndNamesIt) {
+  if (!ghostscript_installed()) GTEST_SKIP() << "gs not installed";
+  plot_test::TempDir dir;
+  std::ofstream(dir.file("input.txt")) << "\ng\nq\n";
+  const std::string command =
+      "cd '" + dir.path().string() + "' && '" + KAVREL_BINARY + "' < input.txt > output.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << plot_test::file_bytes(dir.file("output.txt"));
+  EXPECT_THAT(plot_test::file_bytes(dir.file("output.txt")),
+              HasSubstr("\n  See files  ===>  RT80_.ps and .txt  (may be erased next time!!!)"));
+  // The default reference index 2 adds the residua sections at the report's end.
+  const auto report = plot_test::file_records(dir.file("RT80_.txt"));
+  ASSERT_GE(report.size(), 26u);
+  EXPECT_EQ(report[report.size() - 26], " Central section (u0,v,Difference); Nv =   25");
+
+  const auto [status, output] = render(dir.file("RT80_.ps"), dir.file("page.ppm"));
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("Error"), std::string::npos) << output;
+  EXPECT_EQ(read_ppm(dir.file("page.ppm")).width, 306);
 }
 
 }  // namespace
