@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,7 +36,10 @@ std::vector<std::string> records_of(const fs::path& path) {
 class DataFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "kv_results_data";
+    // One directory per test and process: tests may run in parallel.
+    dir_ = fs::temp_directory_path() /
+           ("kv_results_data_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // The files go to the current directory, as for a setup chosen by label.
