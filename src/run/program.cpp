@@ -6,6 +6,7 @@
 #include "format/console.h"
 #include "geometry/formulae.h"
 #include "geometry/subshape.h"
+#include "optimise/optimize.h"
 #include "output/report.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
@@ -26,6 +27,7 @@ Operations real_operations(pattern::Model& m, format::Console& console, plots::P
   ops.subshape = [&m](int diameters, format::RecordSink& sink) {
     geometry::SUBSHAPE(m.params, diameters, sink);
   };
+  ops.optimize = optimise::OPTIMIZE;
   ops.write_report = [&m](format::RecordSink& report, output::CycleValues& values,
                           const pattern::EvaluationResult& results) {
     output::write_report(m, values, results, report);
