@@ -7,6 +7,7 @@
 #include "geometry/formulae.h"
 #include "geometry/subshape.h"
 #include "optimise/optimize.h"
+#include "output/data_files.h"
 #include "output/report.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
@@ -28,6 +29,9 @@ Operations real_operations(pattern::Model& m, format::Console& console, plots::P
     geometry::SUBSHAPE(m.params, diameters, sink);
   };
   ops.optimize = optimise::OPTIMIZE;
+  ops.outputarr = [&m](int code, int ray_count, int points, format::RecordSink& sink) {
+    output::OUTPUTARR(m, m.base, code, ray_count, points, sink);
+  };
   ops.write_report = [&m](format::RecordSink& report, output::CycleValues& values,
                           const pattern::EvaluationResult& results) {
     output::write_report(m, values, results, report);
