@@ -9,6 +9,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v gs >/dev/null || need+=(ghostscript)
 [ -d /usr/include/gtest ] || need+=(libgtest-dev libgmock-dev)
 [ -d /usr/include/benchmark ] || need+=(libbenchmark-dev)
+[ -f /usr/include/editline/readline.h ] || need+=(libedit-dev)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
