@@ -14,6 +14,25 @@ namespace format {
 
 namespace {
 
+// Reads a quoted text starting at text[pos] (the quote character), where a
+// doubled quote stands for one. Leaves pos after the closing quote; false
+// when the text ends before it.
+bool read_quoted(std::string_view text, std::size_t& pos, std::string& out) {
+  const char quote = text[pos++];
+  while (pos < text.size()) {
+    char ch = text[pos++];
+    if (ch != quote) {
+      out += ch;
+    } else if (pos < text.size() && text[pos] == quote) {
+      out += quote;
+      ++pos;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 Descriptor of_kind(Kind kind) {
   Descriptor d;
   d.kind = kind;
@@ -119,7 +138,7 @@ class LayoutParser {
 
   void parse_item() {
     char c = peek();
-    if (c == '\'' || c == '"') return literal(c);
+    if (c == '\'' || c == '"') return literal();
     if (c == '/') {
       ++pos_;
       out_.push_back(of_kind(Kind::Slash));
@@ -163,22 +182,9 @@ class LayoutParser {
     for (int i = 0; i < count; ++i) out_.push_back(d);
   }
 
-  void literal(char quote) {
-    ++pos_;
+  void literal() {
     std::string text;
-    for (;;) {
-      if (pos_ >= text_.size()) fail("unterminated literal");
-      char ch = text_[pos_++];
-      if (ch == quote) {
-        if (pos_ < text_.size() && text_[pos_] == quote) {
-          text += quote;
-          ++pos_;
-          continue;
-        }
-        break;
-      }
-      text += ch;
-    }
+    if (!read_quoted(text_, pos_, text)) fail("unterminated literal");
     Descriptor d = of_kind(Kind::Literal);
     d.text = std::move(text);
     out_.push_back(d);
@@ -887,19 +893,7 @@ class ListScanner {
     std::string token;
     if (q == '\'' || q == '"') {
       quoted_ = true;
-      ++pos_;
-      while (pos_ < line_.size()) {
-        char ch = line_[pos_++];
-        if (ch == q) {
-          if (pos_ < line_.size() && line_[pos_] == q) {
-            token += q;
-            ++pos_;
-            continue;
-          }
-          break;
-        }
-        token += ch;
-      }
+      read_quoted(line_, pos_, token);
       return token;
     }
     while (pos_ < line_.size()) {
