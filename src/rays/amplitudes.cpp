@@ -14,7 +14,6 @@
 namespace rays {
 namespace {
 
-constexpr double kDegrees = 180.0 / core::kPi;
 constexpr int kLargestSide = 31;
 
 // One feed, ready for the grid loop: the tracer's inputs with the feed's own
@@ -33,13 +32,6 @@ struct Array {
   double amp_sum = 0;  // sum of the feed amplitudes
 };
 
-// Sums that the grid loop builds up.
-struct LoopSums {
-  ApertureField field;
-  double spilled = 0;  // power of the spilled grid points
-  double L_min = 1000000, L_max = -1000000;
-};
-
 // The field of all feeds at one grid point.
 struct PointSums {
   double re = 0, im = 0;  // summed field
@@ -56,7 +48,7 @@ struct PointSums {
 // counted as spilled past the rim (which spills the point when it is the last
 // feed's ray).
 bool sum_feeds(const Array& a, const SubreflectorHit& hit, double x, double y, double amplitude,
-               PointSums& point, LoopSums& sums, format::RecordSink& console) {
+               PointSums& point, field::LoopSums& sums, format::RecordSink& console) {
   for (const Feed& f : a.feeds) {
     const RayResult ray = RAYTRACE(f.system, hit);
     field::warn_negative_distance(ray, console);
@@ -81,8 +73,8 @@ bool sum_feeds(const Array& a, const SubreflectorHit& hit, double x, double y, d
 
 // One grid point (x, y): the feeds' rays, the summed amplitude and phase,
 // spillover, reference amplitude.
-void sample_point(const Array& a, double x, double y, ApertureSamples& samples, LoopSums& sums,
-                  format::RecordSink& console) {
+void sample_point(const Array& a, double x, double y, ApertureSamples& samples,
+                  field::LoopSums& sums, format::RecordSink& console) {
   const field::Setup& s = a.s;
   const double r = std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
   const double phi = r == 0 ? 0 : std::atan2(y, x + s.x_c);
@@ -109,8 +101,8 @@ void sample_point(const Array& a, double x, double y, ApertureSamples& samples, 
 }
 
 // The grid loop: by increasing x, within one x by increasing y.
-LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::RecordSink& console) {
-  LoopSums sums;
+field::LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::RecordSink& console) {
+  field::LoopSums sums;
   for (int i = -a.s.N; i <= a.s.N; ++i) {
     const double x = i * a.s.h;
     const int M = field::row_half_count(a.s.D, a.s.h, x);
@@ -150,55 +142,17 @@ std::optional<std::string> table_refusal(const FeedTable& t, int k) {
   return std::nullopt;
 }
 
-// The parameters that the field writes besides the samples.
-void write_outputs(params::ParameterTable& q, const field::Setup& s, const RayResult& central,
-                   const LoopSums& sums) {
-  q.par(124) = s.beam_width;
-  q.par(92) = s.theta_c * kDegrees;
-  q.par(134) = central.y_d;
-  q.par(52) = central.e_x;
-  q.par(53) = central.e_y;
-  q.par(54) = central.e_z;
-  // No path enters the range when every ray missed the aperture plane.
-  q.par(150) = sums.L_max >= sums.L_min ? sums.L_max - sums.L_min : 0;
-  q.par(141) = field::spillover_loss(s, sums.spilled, sums.field.illpow, central.rho_d);
-}
-
 // The field once the table and the array size are settled.
 std::optional<ApertureField> array_field(params::ParameterTable& p, ApertureSamples& samples,
                                          const FeedTable& feeds, int k,
                                          format::RecordSink& console) {
   params::ParameterTable q = p;  // copied back only when the field succeeds
-  if (auto line = field::refusal_before_tracing(q)) {
-    console.record(*line);
-    return std::nullopt;
-  }
-  const field::Setup s = field::setup(q);
-  const TraceSystem common = trace_system(q);
-  const RayResult central = RAYTRACE(common, s.x_c, 0);
-  field::warn_negative_distance(central, console);
-  if (!central.reaches_aperture) {
-    console.record("  The central ray misses the dish: check parameters 10 to 24");
-    return std::nullopt;
-  }
-
-  const std::vector<Feed> array = array_feeds(feeds, common, k);
-  const LoopSums sums = grid_loop({s, common, array, amplitude_sum(feeds, k)}, samples, console);
-  if (sums.field.count == 0) {
-    console.record("  Every ray is blocked by the subreflector: raise parameter 30");
-    return std::nullopt;
-  }
-  if (!(sums.field.illpow > 0)) {
-    console.record("  No ray is illuminated: check parameters 23, 24 and 41");
-    return std::nullopt;
-  }
-  write_outputs(q, s, central, sums);
-  if (!field::outputs_finite(q)) {
-    console.record("  Aperture field cannot be computed: no finite result for these values");
-    return std::nullopt;
-  }
-  p = q;
-  return sums.field;
+  const std::optional<field::Start> st = field::start(q, console);
+  if (!st) return std::nullopt;
+  const std::vector<Feed> array = array_feeds(feeds, st->system, k);
+  const field::LoopSums sums =
+      grid_loop({st->s, st->system, array, amplitude_sum(feeds, k)}, samples, console);
+  return field::finish(p, q, *st, sums, console);
 }
 
 }  // namespace

@@ -151,4 +151,48 @@ double spillover_loss(const Setup& s, double spilled, double illpow, double rho_
   return 100 * (spilled + (taper * space) * (taper * space) * cells) / illpow;
 }
 
+std::optional<Start> start(params::ParameterTable& q, format::RecordSink& console) {
+  if (auto line = refusal_before_tracing(q)) {
+    console.record(*line);
+    return std::nullopt;
+  }
+  Start st{setup(q), trace_system(q), {}};
+  // The central ray: inclination of the beam and the centre of the shadow.
+  st.central = RAYTRACE(st.system, st.s.x_c, 0);
+  warn_negative_distance(st.central, console);
+  if (!st.central.reaches_aperture) {
+    console.record("  The central ray misses the dish: check parameters 10 to 24");
+    return std::nullopt;
+  }
+  return st;
+}
+
+std::optional<ApertureField> finish(params::ParameterTable& p, params::ParameterTable& q,
+                                    const Start& st, const LoopSums& sums,
+                                    format::RecordSink& console) {
+  if (sums.field.count == 0) {
+    console.record("  Every ray is blocked by the subreflector: raise parameter 30");
+    return std::nullopt;
+  }
+  if (!(sums.field.illpow > 0)) {
+    console.record("  No ray is illuminated: check parameters 23, 24 and 41");
+    return std::nullopt;
+  }
+  q.par(124) = st.s.beam_width;
+  q.par(92) = st.s.theta_c * kDegrees;
+  q.par(134) = st.central.y_d;
+  q.par(52) = st.central.e_x;
+  q.par(53) = st.central.e_y;
+  q.par(54) = st.central.e_z;
+  // No path enters the range when every stored ray missed the aperture plane.
+  q.par(150) = sums.L_max >= sums.L_min ? sums.L_max - sums.L_min : 0;
+  q.par(141) = spillover_loss(st.s, sums.spilled, sums.field.illpow, st.central.rho_d);
+  if (!outputs_finite(q)) {
+    console.record("  Aperture field cannot be computed: no finite result for these values");
+    return std::nullopt;
+  }
+  p = q;
+  return sums.field;
+}
+
 }  // namespace rays::field

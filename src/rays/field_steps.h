@@ -8,6 +8,7 @@
 
 #include "format/format.h"
 #include "params/parameter_table.h"
+#include "rays/amplitude.h"
 #include "rays/aperture.h"
 #include "rays/raytrace.h"
 
@@ -79,5 +80,32 @@ double phase_of(double L, double lambda);
 // Parameter 141: spillover loss in percent, with the central-hole term when the
 // aperture contains the paraboloid axis. rho_d0 is output 11 of the central ray.
 double spillover_loss(const Setup& s, double spilled, double illpow, double rho_d0);
+
+// Sums that a grid loop builds up.
+struct LoopSums {
+  ApertureField field;
+  double spilled = 0;  // power of the spilled rays or grid points
+  double L_min = 1000000, L_max = -1000000;
+};
+
+// What every aperture field starts from: the setup, the tracer's inputs and
+// the central ray.
+struct Start {
+  Setup s;
+  TraceSystem system;
+  RayResult central;
+};
+
+// The refusals before tracing, the setup and the central ray traced on the
+// working copy q of the table. nullopt (one console line said why) when the
+// field is refused.
+std::optional<Start> start(params::ParameterTable& q, format::RecordSink& console);
+
+// Checks the sums of the grid loop, writes the field's parameters into q and
+// copies q into p when every output is finite. nullopt (one console line said
+// why) when the field is refused; p is then untouched.
+std::optional<ApertureField> finish(params::ParameterTable& p, params::ParameterTable& q,
+                                    const Start& start, const LoopSums& sums,
+                                    format::RecordSink& console);
 
 }  // namespace rays::field
