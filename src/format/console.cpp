@@ -1,6 +1,7 @@
 #include "format/console.h"
 
 #include <string>
+#include <utility>
 
 #include "core/errors.h"
 
@@ -11,54 +12,63 @@ void Console::record(std::string_view rec) {
   std::string_view text = rec.empty() ? rec : rec.substr(1);
   switch (control) {
     case '+':
-      out_ << '\r';
-      column_ = 0;
+      end_line("\r");
       break;
     case '&':
       break;
     case '0':
-      out_ << "\n\n";
-      column_ = 0;
+      end_line("\n\n");
       break;
     case '1':
-      out_ << "\n\f";
-      column_ = 0;
+      end_line("\n\f");
       break;
     default:
       if (control >= '2' && control <= '9') {
-        out_ << std::string(static_cast<std::size_t>(control - '0') + 1, '\n');
+        end_line(std::string(static_cast<std::size_t>(control - '0') + 1, '\n'));
       } else {
-        out_ << '\n';
+        end_line("\n");
       }
-      column_ = 0;
       break;
   }
   put_visible(text);
 }
 
+void Console::end_line(std::string_view ends) {
+  if (reader_) out_ << open_line_;
+  out_ << ends;
+  open_line_.clear();
+}
+
 void Console::put_visible(std::string_view text) {
   for (char c : text) {
-    if (column_ == kWidth) {
-      out_ << '\n';
-      column_ = 0;
-    }
-    out_ << c;
-    ++column_;
+    if (open_line_.size() == static_cast<std::size_t>(kWidth)) end_line("\n");
+    open_line_ += c;
+    if (!reader_) out_ << c;
   }
 }
 
 std::optional<std::string> Console::read_line() {
   out_.flush();
-  std::string line;
-  if (!std::getline(in_, line)) return std::nullopt;
-  column_ = 0;
-  return std::string(chomp(line));
+  std::optional<std::string> line;
+  if (reader_) {
+    line = reader_(open_line_);
+    open_line_.clear();  // the reader has shown it
+  } else if (std::string typed; std::getline(in_, typed)) {
+    line = std::move(typed);
+  }
+  if (!line) return std::nullopt;
+  open_line_.clear();
+  return std::string(chomp(*line));
+}
+
+void Console::read_through(PromptedReader reader) {
+  end_line("");  // what is open stays on the screen as it is
+  reader_ = std::move(reader);
 }
 
 void Console::finish() {
-  out_ << '\n';
+  end_line("\n");
   out_.flush();
-  column_ = 0;
 }
 
 FileWriter::FileWriter(const std::string& path) : path_(path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,9 @@ namespace format {
 class Console : public RecordSink {
  public:
   static constexpr int kWidth = 80;
+  // Reads one line (without its line end) after showing `prompt`, the open
+  // line's text; nullopt at the end of the input.
+  using PromptedReader = std::function<std::optional<std::string>(const std::string& prompt)>;
 
   Console(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
 
@@ -31,14 +35,25 @@ class Console : public RecordSink {
   // Ends the current line (at program end).
   void finish();
 
+  // Lines are read through `reader` from now on. The open line is then held
+  // back until its line end or the next read, which hands it to the reader to
+  // show as its prompt, so that a line editor can redraw it. Text already on
+  // the open line when the reader is set is not part of the prompt.
+  void read_through(PromptedReader reader);
+  // The visible characters written since the last line end.
+  const std::string& open_line() const { return open_line_; }
+
   std::ostream& stream() { return out_; }
 
  private:
   void put_visible(std::string_view text);
+  // Writes the held open line, then `ends`, and starts a new open line.
+  void end_line(std::string_view ends);
 
   std::istream& in_;
   std::ostream& out_;
-  int column_ = 0;
+  PromptedReader reader_;
+  std::string open_line_;
 };
 
 // A text file whose records end with CR LF and keep their first character.
