@@ -1,15 +1,28 @@
 // Kavrel: geometry and optical properties of Cassegrain radio telescopes.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "run/command_line.h"
 #include "run/program.h"
 
 int main(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+  run::CommandLine command =
+      run::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.request) {
+    case run::CommandLine::Request::Help:
+      std::cout << run::usage_text();
+      return 0;
+    case run::CommandLine::Request::Version:
+      std::cout << run::version_text() << '\n';
+      return 0;
+    case run::CommandLine::Request::Run:
+      break;
   }
+  // Lines are edited at a terminal; piped input is read as it comes.
+  command.options.line_editing = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   std::ios::sync_with_stdio(false);
-  return run::run_program(tail, std::cin, std::cout, std::cerr);
+  return run::run_program(command.tail, std::cin, std::cout, std::cerr, command.options);
 }

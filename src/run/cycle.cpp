@@ -28,6 +28,7 @@ void Cycle::write_output(int plot_mode) {
   }
   if (ops_.plot_page) {
     ops_.plot_page(report, console_, values, results_);
+    if (ops_.export_plot) ops_.export_plot(console_);
     return;
   }
   not_available(console_, "plot page");

@@ -40,6 +40,8 @@ struct Operations {
   std::function<void(format::FileWriter& report, format::RecordSink& console,
                      const output::CycleValues& values, const pattern::EvaluationResult& results)>
       plot_page;
+  // Run after each plot page, when set (the PDF copy of the plot file).
+  std::function<void(format::RecordSink& console)> export_plot;
 };
 
 // The line printed in place of an operation that is not there yet.

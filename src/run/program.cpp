@@ -1,6 +1,7 @@
 #include "run/program.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/errors.h"
 #include "format/console.h"
@@ -13,7 +14,9 @@
 #include "pattern/rtpattern.h"
 #include "plots/plot_page.h"
 #include "run/cycle.h"
+#include "run/line_editor.h"
 #include "run/operations.h"
+#include "run/pdf_export.h"
 #include "run/startup.h"
 
 namespace run {
@@ -46,15 +49,23 @@ Operations real_operations(pattern::Model& m, format::Console& console, plots::P
 
 }  // namespace
 
-int run_program(const std::string& tail, std::istream& in, std::ostream& out, std::ostream& err) {
+int run_program(const std::string& tail, std::istream& in, std::ostream& out, std::ostream& err,
+                const ProgramOptions& options) {
   format::Console console(in, out);
+  if (options.line_editing) console.read_through(terminal_line_editor());
   try {
     auto model = std::make_unique<pattern::Model>();
     model->console_input = [&console] { return console.read_line(); };
     plots::PlotPage page(console);  // the plot writer and curve drawer, kept for the run
     SetupLabels labels;
     start_up(tail, console, *model, labels);
-    Cycle cycle(*model, console, real_operations(*model, console, page));
+    Operations ops = real_operations(*model, console, page);
+    if (options.pdf) {
+      ops.export_plot = [&m = *model](format::RecordSink& sink) {
+        export_pdf(m.base.plot_file(), m.base.with_extension("pdf"), sink);
+      };
+    }
+    Cycle cycle(*model, console, std::move(ops));
     const int status = cycle.run();
     console.finish();
     return status;

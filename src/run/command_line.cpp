@@ -1,0 +1,56 @@
+#include "run/command_line.h"
+
+namespace run {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: kavrel [--pdf] [DIRECTORY/SETUP.par]\n"
+    "Geometry and optical properties of Cassegrain radio telescopes: an interactive\n"
+    "dialogue on the console.\n"
+    "\n"
+    "  DIRECTORY/SETUP.par  start from this setup file (a path with at least one\n"
+    "                       slash, e.g. ./dish.par); output files go beside it.\n"
+    "                       Without it the program asks for a setup.\n"
+    "  --pdf                after each \"g\", also write the plot page as a PDF beside\n"
+    "                       the .ps file (needs Ghostscript, the gs command).\n"
+    "  --help               show this help and exit.\n"
+    "  --version            show the version and exit.\n"
+    "\n"
+    "At the command prompt, type ? for the list of commands and q to quit.\n";
+
+constexpr std::string_view kVersion = "kavrel 1.2";
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  CommandLine command;
+  bool help = false;
+  bool version = false;
+  bool first = true;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help") {
+      help = true;
+    } else if (argument == "--version") {
+      version = true;
+    } else if (argument == "--pdf") {
+      command.options.pdf = true;
+    } else {
+      if (!first) command.tail += ' ';
+      command.tail += argument;
+      first = false;
+    }
+  }
+  if (help) {
+    command.request = CommandLine::Request::Help;
+  } else if (version) {
+    command.request = CommandLine::Request::Version;
+  }
+  return command;
+}
+
+std::string_view usage_text() { return kUsage; }
+
+std::string_view version_text() { return kVersion; }
+
+}  // namespace run
