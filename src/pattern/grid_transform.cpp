@@ -2,12 +2,20 @@
 
 #include <cstddef>
 
+#include "pattern/separable_grid.h"
+#include "pattern/table_grid.h"
 #include "pattern/transform.h"
 
 namespace pattern {
 
-void grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples, const SineTable& sines,
-                std::span<double> power) {
+namespace {
+
+// Below this many points the exact transform is summed point by point: the
+// separable form takes at least four sines and cosines per sample.
+constexpr std::size_t kSeparablePoints = 4;
+
+void point_by_point(const FrequencyGrid& grid, const ApertureSampleSet& samples,
+                    const SineTable& sines, std::span<double> power) {
   const int n = samples.phased ? samples.count : -samples.count;
   const std::size_t nu = grid.u.size();
   for (std::size_t j = 0; j < grid.v.size(); ++j) {
@@ -21,6 +29,26 @@ void grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples, con
       power[nu * j + i] = f.power();
     }
   }
+}
+
+}  // namespace
+
+void grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples, const SineTable& sines,
+                GridWorkspace& ws, std::span<double> power) {
+  const bool few = grid.u.size() * grid.v.size() < kSeparablePoints;
+  if (ws.point_by_point() || (few && grid.transform == Transform::Exact)) {
+    point_by_point(grid, samples, sines, power);
+  } else if (grid.transform == Transform::Table) {
+    table_grid_power(grid, samples, sines, ws, power);
+  } else {
+    separable_grid_power(grid, samples, ws, power);
+  }
+}
+
+void grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples, const SineTable& sines,
+                std::span<double> power) {
+  GridWorkspace ws;
+  grid_power(grid, samples, sines, ws, power);
 }
 
 }  // namespace pattern

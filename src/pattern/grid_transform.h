@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/numeric.h"
+#include "pattern/grid_workspace.h"
 #include "pattern/model.h"
 
 namespace pattern {
@@ -35,7 +36,15 @@ struct ApertureSampleSet {
 
 // Writes |F|^2 of point (i, j) to power[u.size() * j + i] (u runs fastest, as
 // in the pattern table). `power` holds at least u.size() * v.size() values;
-// `sines` is read by the table transform only.
+// `sines` is read by the table transform only. The exact transform of a grid
+// of four points or more is summed in separable form, the table transform
+// with its phases rounded exactly as point by point; both agree with the
+// point-by-point transforms to rounding, and give the same bits whatever the
+// number of threads in `ws`.
+void grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples, const SineTable& sines,
+                GridWorkspace& ws, std::span<double> power);
+
+// The same with scratch storage of its own, allocated on every call.
 void grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples, const SineTable& sines,
                 std::span<double> power);
 

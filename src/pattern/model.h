@@ -8,6 +8,7 @@
 #include "format/format.h"
 #include "params/base_name.h"
 #include "params/parameter_table.h"
+#include "pattern/grid_workspace.h"
 #include "rays/aperture.h"
 
 namespace pattern {
@@ -48,6 +49,7 @@ struct Model {
   // Reads one console line for the feed-array dialogue (nullopt at the end of
   // the input). Set by the program; without it a feed array is refused.
   format::LineSource console_input;
+  GridWorkspace transforms;  // scratch storage and threads of the grid transforms
 };
 
 }  // namespace pattern

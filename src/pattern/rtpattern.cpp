@@ -97,7 +97,8 @@ void reference_pattern(Model& m, const PatternGrid& g, const EvaluationState& s)
   const FrequencyGrid grid{std::span(g.u).first(half), g.v, 0, 0, transform_for(m.params.par(31))};
   const rays::ApertureSamples& a = m.aperture;
   std::vector<double> power(half * (g.nv + 1));
-  grid_power(grid, {a.grid_x, a.grid_y, a.ref_amp, {}, s.field.count, false}, m.sines, power);
+  grid_power(grid, {a.grid_x, a.grid_y, a.ref_amp, {}, s.field.count, false}, m.sines,
+             m.transforms, power);
   const bool scaled = s.field.refpow > 0;
   for (int i = 0; i < half; ++i) {
     for (int j = 0; j <= g.nv; ++j) {
@@ -117,12 +118,12 @@ void phaseless_pattern(Model& m, const PatternGrid& g, const EvaluationState& s)
     const double u0[] = {g.u[g.nu / 2]};
     const double v0[] = {g.v[g.nv / 2]};
     double power[1];
-    grid_power({u0, v0, 0, 0, tr}, rays, m.sines, power);
+    grid_power({u0, v0, 0, 0, tr}, rays, m.sines, m.transforms, power);
     store(m.pattern.noph, g.centre, power[0]);
     return;
   }
   std::vector<double> power(g.count);
-  grid_power({g.u, g.v, 0, 0, tr}, rays, m.sines, power);
+  grid_power({g.u, g.v, 0, 0, tr}, rays, m.sines, m.transforms, power);
   for (int k = 0; k < g.count; ++k) store(m.pattern.noph, k, power[k]);
 }
 
@@ -138,7 +139,7 @@ void pattern_pass(Model& m, const PatternGrid& g, EvaluationState& s) {
   }
   std::vector<double> power(g.count);
   grid_power({g.u, g.v, s.u_c, s.v_c, transform_for(m.params.par(32))},
-             actual_rays(m.aperture, s.field.count, true), m.sines, power);
+             actual_rays(m.aperture, s.field.count, true), m.sines, m.transforms, power);
   s.p_max = 0;
   s.k_max = 0;
   for (int k = 0; k < g.count; ++k) {
@@ -174,7 +175,7 @@ double fine_v_scan(Model& m, const PatternGrid& g, EvaluationState& s) {
   std::vector<double> power(vs.size());
   const double u0[] = {0};
   grid_power({u0, vs, s.u_c, s.v_c, Transform::Exact}, actual_rays(m.aperture, s.field.count, true),
-             m.sines, power);
+             m.sines, m.transforms, power);
   double s_max = 0;
   s.scan_peak = first;
   for (int j = 0; j <= g.nu; ++j) {

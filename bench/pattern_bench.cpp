@@ -1,0 +1,218 @@
+// Speed of whole pattern evaluations, each beside the same evaluation with
+// every grid point summed on its own by the point-by-point transforms, and of
+// one pass over a grid by the separable and point-by-point exact transforms.
+// After the runs a summary prints the ratios of the pairs measured in this
+// run, the gain of a second thread on the largest grid and the peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/numeric.h"
+#include "format/format.h"
+#include "params/table_display.h"
+#include "pattern/grid_transform.h"
+#include "pattern/model.h"
+#include "pattern/rtpattern.h"
+#include "pattern/transform.h"
+
+namespace {
+
+enum class Case { Defaults, Largest, Optimisation, FeedArray };
+
+const char* name(Case c) {
+  switch (c) {
+    case Case::Defaults:
+      return "defaults";
+    case Case::Largest:
+      return "largest";
+    case Case::Optimisation:
+      return "optimisation";
+    case Case::FeedArray:
+      return "feeds5x5";
+  }
+  return "";
+}
+
+// The built-in defaults with the rays and grid of `c`.
+std::unique_ptr<pattern::Model> model_for(Case c) {
+  auto m = std::make_unique<pattern::Model>();
+  pattern::SINARRAY(m->sines);
+  auto& p = m->params;
+  params::load_defaults(p);
+  params::recompute_aperture_height(p);
+  switch (c) {
+    case Case::Defaults:
+      break;
+    case Case::Largest:
+      p.par(30) = 68;
+      p.par(31) = 140;
+      p.par(32) = 140;
+      break;
+    case Case::Optimisation:
+      p.par(30) = 45;
+      p.par(31) = -14;
+      p.par(32) = -14;
+      p.par(33) = 1.2;
+      p.par(34) = 1.2;
+      break;
+    case Case::FeedArray:
+      p.par(30) = 20.05;  // 5 x 5 feeds: the example array, unchanged by every later dialogue
+      m->console_input = [] { return std::optional<std::string>(""); };
+      break;
+  }
+  return m;
+}
+
+std::optional<pattern::EvaluationResult> evaluate(pattern::Model& m) {
+  format::RecordBuffer console;
+  return pattern::RTPATTERN(m, console);
+}
+
+double peak_megabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes on Linux
+}
+
+// Whole evaluations with the grid methods of the program, or point by point.
+void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int threads) {
+  const auto m = model_for(c);
+  m->transforms.set_threads(threads);
+  m->transforms.use_point_by_point(point_by_point);
+  const auto first = evaluate(*m);
+  if (!first) {
+    state.SkipWithError("the evaluation was refused");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(evaluate(*m));
+  state.counters["rays"] = first->ray_count;
+  state.counters["peak_MB"] = peak_megabytes();
+}
+
+// One pass of the exact transform over the grid of `c` about its beam
+// centre, the rays of an evaluation summed.
+void BM_ExactPass(benchmark::State& state, Case c, bool point_by_point, int threads) {
+  const auto m = model_for(c);
+  const auto r = evaluate(*m);
+  if (!r) {
+    state.SkipWithError("the evaluation was refused");
+    return;
+  }
+  m->transforms.use_point_by_point(point_by_point);
+  m->transforms.set_threads(threads);
+  const auto& p = m->params;
+  const int nu = static_cast<int>(std::abs(p.par(31))), nv = static_cast<int>(std::abs(p.par(32)));
+  const double to_rad = 2 * core::kPi / p.par(0);  // lambda/D units to rad/m
+  std::vector<double> u, v, power(static_cast<std::size_t>((nu + 1) * (nv + 1)));
+  for (int i = 0; i <= nu; ++i) u.push_back(2 * p.par(33) * to_rad * (i - nu / 2) / nu);
+  for (int j = 0; j <= nv; ++j) v.push_back(2 * p.par(34) * to_rad * (j - nv / 2) / nv);
+  const auto& a = m->aperture;
+  const pattern::FrequencyGrid grid{u, v, r->u_c * to_rad, r->v_c * to_rad,
+                                    pattern::Transform::Exact};
+  const pattern::ApertureSampleSet rays{a.x, a.y, a.amp, a.phase, r->ray_count, true};
+  for (auto _ : state) {
+    pattern::grid_power(grid, rays, m->sines, m->transforms, power);
+    benchmark::DoNotOptimize(power.data());
+  }
+  state.counters["points"] = static_cast<double>(power.size());
+  state.counters["rays"] = r->ray_count;
+}
+
+// The point-by-point runs take seconds each at the larger sizes: one
+// iteration is enough to see a ratio of a hundred.
+void register_pair(Case c, int point_iterations) {
+  const std::string n = name(c);
+  benchmark::RegisterBenchmark(("Evaluation/" + n).c_str(), BM_Evaluation, c, false, 2)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("PointByPoint/" + n).c_str(), BM_Evaluation, c, true, 2)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(point_iterations);
+}
+
+void register_benchmarks() {
+  // The largest grid first, so that the peak memory it reports is its own.
+  benchmark::RegisterBenchmark("Evaluation/largest/one_thread", BM_Evaluation, Case::Largest, false,
+                               1)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  register_pair(Case::Largest, 1);
+  register_pair(Case::Defaults, 5);
+  register_pair(Case::Optimisation, 10);
+  register_pair(Case::FeedArray, 5);
+  for (Case c : {Case::Defaults, Case::Largest}) {
+    const std::string n = name(c);
+    benchmark::RegisterBenchmark(("ExactPass/" + n).c_str(), BM_ExactPass, c, false, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("ExactPass/" + n + "/one_thread").c_str(), BM_ExactPass, c, false,
+                                 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("ExactPassPointByPoint/" + n).c_str(), BM_ExactPass, c, true, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(c == Case::Largest ? 1 : 5);
+  }
+}
+
+// The console report, keeping the real time of every run for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const bool plain = run.run_type == Run::RT_Iteration;
+      if (plain && !run.error_occurred)
+        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void print_summary() const {
+    std::printf("\nRatios measured in this run (real time):\n");
+    for (Case c : {Case::Defaults, Case::Largest, Case::Optimisation, Case::FeedArray}) {
+      const std::string n = name(c);
+      ratio("  whole evaluation, point by point / grid methods, " + n, "PointByPoint/" + n,
+            "Evaluation/" + n);
+    }
+    for (Case c : {Case::Defaults, Case::Largest}) {
+      const std::string n = name(c);
+      ratio("  one exact pass, point by point / separable, " + n, "ExactPassPointByPoint/" + n,
+            "ExactPass/" + n);
+    }
+    ratio("  largest grid, one thread / two threads", "Evaluation/largest/one_thread",
+          "Evaluation/largest");
+    std::printf("  peak resident memory of this process: %.1f MB\n", peak_megabytes());
+  }
+
+ private:
+  void ratio(const std::string& what, const std::string& slow, const std::string& fast) const {
+    const auto s = seconds_.find(slow);
+    const auto f = seconds_.find(fast);
+    if (s == seconds_.end() || f == seconds_.end() || f->second <= 0) return;
+    std::printf("%-72s %8.1f\n", what.c_str(), s->second / f->second);
+  }
+
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_benchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_summary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,342 @@
+#include "pattern/grid_kernels.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "pattern/transform.h"
+
+namespace pattern::kernels {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Block product. A register tile holds `Rows` rows of `Vectors` vectors of
+// `Lanes` doubles; the samples of the block pass through it one at a time, so
+// each element of C is one sequential sum.
+
+template <int Lanes>
+struct Vector {
+  typedef double type __attribute__((vector_size(Lanes * sizeof(double))));
+};
+
+// Unaligned loads and stores; by reference, since vector values passed or
+// returned by value would change the calling convention between targets.
+template <typename V>
+[[gnu::always_inline]] inline void load(V& v, const double* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void store(double* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <int Lanes, int Vectors, int Rows>
+[[gnu::always_inline]] inline void product_tile(const BlockProduct& b, int row, int column) {
+  using V = typename Vector<Lanes>::type;
+  V re[Rows][Vectors];
+  V im[Rows][Vectors];
+  for (int r = 0; r < Rows; ++r) {
+    for (int v = 0; v < Vectors; ++v) {
+      load(re[r][v], b.c_re + (row + r) * b.c_stride + column + v * Lanes);
+      load(im[r][v], b.c_im + (row + r) * b.c_stride + column + v * Lanes);
+    }
+  }
+  const double* b_re = b.b_re + row * b.b_stride;
+  const double* b_im = b.b_im + row * b.b_stride;
+  for (int s = 0; s < b.samples; ++s) {
+    V x_re[Vectors];
+    V x_im[Vectors];
+    for (int v = 0; v < Vectors; ++v) {
+      load(x_re[v], b.x_re + s * b.x_stride + column + v * Lanes);
+      load(x_im[v], b.x_im + s * b.x_stride + column + v * Lanes);
+    }
+    for (int r = 0; r < Rows; ++r) {
+      const double br = b_re[r * b.b_stride + s];
+      const double bi = b_im[r * b.b_stride + s];
+      for (int v = 0; v < Vectors; ++v) {
+        re[r][v] += x_re[v] * br;
+        re[r][v] -= x_im[v] * bi;
+        im[r][v] += x_re[v] * bi;
+        im[r][v] += x_im[v] * br;
+      }
+    }
+  }
+  for (int r = 0; r < Rows; ++r) {
+    for (int v = 0; v < Vectors; ++v) {
+      store(b.c_re + (row + r) * b.c_stride + column + v * Lanes, re[r][v]);
+      store(b.c_im + (row + r) * b.c_stride + column + v * Lanes, im[r][v]);
+    }
+  }
+}
+
+// The last rows, fewer than a tile, in one shorter tile.
+template <int Lanes, int Vectors, int Rows>
+[[gnu::always_inline]] inline void last_rows(const BlockProduct& b, int row, int rows) {
+  if constexpr (Rows > 1) {
+    if (rows < Rows - 1) return last_rows<Lanes, Vectors, Rows - 1>(b, row, rows);
+    for (int c = 0; c < b.columns; c += Lanes * Vectors) {
+      product_tile<Lanes, Vectors, Rows - 1>(b, row, c);
+    }
+  }
+}
+
+// All tiles of the block.
+template <int Lanes, int Vectors, int Rows>
+[[gnu::always_inline]] inline void product(const BlockProduct& b) {
+  int row = 0;
+  for (; row + Rows <= b.rows; row += Rows) {
+    for (int c = 0; c < b.columns; c += Lanes * Vectors) {
+      product_tile<Lanes, Vectors, Rows>(b, row, c);
+    }
+  }
+  if (row < b.rows) last_rows<Lanes, Vectors, Rows>(b, row, b.rows - row);
+}
+
+constexpr Tile kBaselineTile{4, 3};
+constexpr Tile kAvx2Tile{8, 3};
+constexpr Tile kAvx512Tile{16, 4};
+
+void product_baseline(const BlockProduct& b) {
+  product<2, kBaselineTile.columns / 2, kBaselineTile.rows>(b);
+}
+
+__attribute__((target("avx2,fma"))) void product_avx2(const BlockProduct& b) {
+  product<4, kAvx2Tile.columns / 4, kAvx2Tile.rows>(b);
+}
+
+__attribute__((target("avx512f,fma"))) void product_avx512(const BlockProduct& b) {
+  product<8, kAvx512Tile.columns / 8, kAvx512Tile.rows>(b);
+}
+
+// ---------------------------------------------------------------------------
+// Sine and cosine. The angle is reduced by the nearest multiple q of pi/2,
+// with pi/2 split in three parts of which the first two multiply by q (below
+// 2^20) without rounding; both functions then come from their Taylor series
+// on [-pi/4, pi/4] (the first omitted terms are below 1e-19) and the quadrant
+// q mod 4, read from the low bits of the rounded double, picks and signs them.
+
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+constexpr double kHalfPi1 = 0x1.921fb544p+0;
+constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
+constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
+constexpr double kReducibleAngle = 0x1p20;
+constexpr double kNearestShift = 0x1.8p52;  // adding and subtracting it rounds to an integer
+
+// Taylor coefficients: -1/3!, 1/5!, .. 1/17! and -1/2!, 1/4!, .. 1/16!.
+constexpr double kSin[] = {
+    -1.0 / 6,        1.0 / 120,        -1.0 / 5040,          1.0 / 362880,
+    -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000};
+constexpr double kCos[] = {
+    -1.0 / 2,       1.0 / 24,        -1.0 / 720,         1.0 / 40320,
+    -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200, 1.0 / 20922789888000};
+
+[[gnu::always_inline]] inline void sin_cos_block(const double* angle, int n, double* sine,
+                                                 double* cosine) {
+  int outside = 0;
+  for (int k = 0; k < n; ++k) {
+    const double a = angle[k];
+    outside |= !(std::abs(a) < kReducibleAngle);
+    const double shifted = a * kTwoOverPi + kNearestShift;
+    const double q = shifted - kNearestShift;
+    const std::int64_t quadrant = std::bit_cast<std::int64_t>(shifted);
+    const double r = ((a - q * kHalfPi1) - q * kHalfPi2) - q * kHalfPi3;
+    const double z = r * r;
+    double ps = kSin[7];
+    double pc = kCos[7];
+    for (int i = 6; i >= 0; --i) {
+      ps = kSin[i] + z * ps;
+      pc = kCos[i] + z * pc;
+    }
+    const double sr = r + r * z * ps;
+    const double cr = 1.0 + z * pc;
+    const bool swap = (quadrant & 1) != 0;
+    const double s = swap ? cr : sr;
+    const double c = swap ? sr : cr;
+    sine[k] = (quadrant & 2) != 0 ? -s : s;
+    cosine[k] = ((quadrant + 1) & 2) != 0 ? -c : c;
+  }
+  if (outside == 0) return;
+  for (int k = 0; k < n; ++k) {
+    if (!(std::abs(angle[k]) < kReducibleAngle)) {
+      sine[k] = std::sin(angle[k]);
+      cosine[k] = std::cos(angle[k]);
+    }
+  }
+}
+
+void sin_cos_baseline(const double* angle, int n, double* sine, double* cosine) {
+  sin_cos_block(angle, n, sine, cosine);
+}
+
+__attribute__((target("avx2,fma"))) void sin_cos_avx2(const double* angle, int n, double* sine,
+                                                      double* cosine) {
+  sin_cos_block(angle, n, sine, cosine);
+}
+
+__attribute__((target("avx512f,fma"))) void sin_cos_avx512(const double* angle, int n, double* sine,
+                                                           double* cosine) {
+  sin_cos_block(angle, n, sine, cosine);
+}
+
+// ---------------------------------------------------------------------------
+// Table sums. Indices of a block of samples first (a loop without sums, so it
+// vectorises), then the sums in `Lanes` interleaved partial sums, added up in
+// lane order at the end. The index arithmetic must round exactly as the
+// scalar transform does, so these functions are compiled without contracting
+// products and sums into fused multiply-adds.
+
+constexpr int kQuarterTurn = 1223;
+constexpr int kTurn = 4 * kQuarterTurn;
+constexpr double kStepsPerRadian = 778.5859816055503;    // 4892 / (2 pi)
+constexpr double kTurnsPerStep = 0.0002044153720359771;  // 1 / 4892
+// Whole turns of a phase below 2^51 turns in magnitude come from rounding to
+// the nearest integer by adding and subtracting 1.5 2^52, then stepping one
+// towards zero where that rounded away from it: exactly the truncation, in
+// arithmetic that vectorises.
+constexpr double kReducibleTurns = 0x1p51;
+constexpr double kRoundingShift = 0x1.8p52;
+
+// Table indices of samples [first, first + n); true when a phase was too
+// large (or not a number) to reduce here, and the caller must use the scalar
+// rounding for the block.
+[[gnu::always_inline]] inline bool block_indices(const TableRow& row, double u, int first, int n,
+                                                 int* indices) {
+  int huge = 0;
+  for (int k = 0; k < n; ++k) {
+    const double psi = u * row.x[first + k] + row.vy[first + k] - row.phase[first + k];
+    const double s = psi * kStepsPerRadian;
+    const double t = s * kTurnsPerStep;
+    huge |= !(std::abs(t) < kReducibleTurns);
+    const double nearest = (t + kRoundingShift) - kRoundingShift;
+    const double away = std::abs(nearest) > std::abs(t);
+    const double turns = nearest - std::copysign(away, t);
+    const double j = s - kTurn * turns + (kTurn + 0.5);
+    indices[k] = (j >= 0) & (j < 2 * kTurn + 1) ? static_cast<int>(j) : kTurn;
+  }
+  return huge != 0;
+}
+
+template <int Lanes>
+[[gnu::always_inline]] inline void table_point(const TableRow& row, double u, const float* table,
+                                               int* indices, double& re, double& im) {
+  double lane_re[Lanes] = {};
+  double lane_im[Lanes] = {};
+  static_assert(kTableBlock % Lanes == 0);
+  for (int first = 0; first < row.count; first += kTableBlock) {
+    const int n = row.count - first < kTableBlock ? row.count - first : kTableBlock;
+    if (block_indices(row, u, first, n, indices)) {
+      for (int k = 0; k < n; ++k) {
+        indices[k] = table_index(u * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
+      }
+    }
+    const double* amp = row.amp + first;
+    int k = 0;
+    for (; k + Lanes <= n; k += Lanes) {
+      for (int l = 0; l < Lanes; ++l) {
+        lane_re[l] += amp[k + l] * table[indices[k + l] + kQuarterTurn];
+        lane_im[l] -= amp[k + l] * table[indices[k + l]];
+      }
+    }
+    for (; k < n; ++k) {
+      lane_re[k % Lanes] += amp[k] * table[indices[k] + kQuarterTurn];
+      lane_im[k % Lanes] -= amp[k] * table[indices[k]];
+    }
+  }
+  re = 0;
+  im = 0;
+  for (int l = 0; l < Lanes; ++l) {
+    re += lane_re[l];
+    im += lane_im[l];
+  }
+}
+
+__attribute__((optimize("fp-contract=off"))) void table_baseline(const TableRow& row, double u,
+                                                                 const float* table, int* indices,
+                                                                 double& re, double& im) {
+  table_point<4>(row, u, table, indices, re, im);
+}
+
+__attribute__((target("avx2"), optimize("fp-contract=off"))) void table_avx2(
+    const TableRow& row, double u, const float* table, int* indices, double& re, double& im) {
+  table_point<8>(row, u, table, indices, re, im);
+}
+
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void table_avx512(
+    const TableRow& row, double u, const float* table, int* indices, double& re, double& im) {
+  table_point<16>(row, u, table, indices, re, im);
+}
+
+}  // namespace
+
+bool supported(Isa isa) {
+  switch (isa) {
+    case Isa::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
+    case Isa::Avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    case Isa::Baseline:
+      break;
+  }
+  return true;
+}
+
+Isa widest_supported() {
+  for (Isa isa : {Isa::Avx512, Isa::Avx2}) {
+    if (supported(isa)) return isa;
+  }
+  return Isa::Baseline;
+}
+
+Tile product_tile(Isa isa) {
+  switch (isa) {
+    case Isa::Avx512:
+      return kAvx512Tile;
+    case Isa::Avx2:
+      return kAvx2Tile;
+    case Isa::Baseline:
+      break;
+  }
+  return kBaselineTile;
+}
+
+void accumulate(Isa isa, const BlockProduct& block) {
+  switch (isa) {
+    case Isa::Avx512:
+      return product_avx512(block);
+    case Isa::Avx2:
+      return product_avx2(block);
+    case Isa::Baseline:
+      break;
+  }
+  product_baseline(block);
+}
+
+void sin_cos(Isa isa, const double* angle, int n, double* sine, double* cosine) {
+  switch (isa) {
+    case Isa::Avx512:
+      return sin_cos_avx512(angle, n, sine, cosine);
+    case Isa::Avx2:
+      return sin_cos_avx2(angle, n, sine, cosine);
+    case Isa::Baseline:
+      break;
+  }
+  sin_cos_baseline(angle, n, sine, cosine);
+}
+
+void table_sums(Isa isa, const TableRow& row, double u, const float* table, int* indices,
+                double& re, double& im) {
+  switch (isa) {
+    case Isa::Avx512:
+      return table_avx512(row, u, table, indices, re, im);
+    case Isa::Avx2:
+      return table_avx2(row, u, table, indices, re, im);
+    case Isa::Baseline:
+      break;
+  }
+  table_baseline(row, u, table, indices, re, im);
+}
+
+}  // namespace pattern::kernels

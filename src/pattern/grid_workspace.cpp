@@ -1,0 +1,33 @@
+#include "pattern/grid_workspace.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace pattern {
+
+namespace {
+
+constexpr int kMostThreads = 64;
+
+int processors() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(n), 1, kMostThreads);
+}
+
+}  // namespace
+
+GridWorkspace::GridWorkspace()
+    : pool_(processors()), isa_(kernels::widest_supported()), shares_(pool_.threads()) {}
+
+void GridWorkspace::set_threads(int threads) {
+  pool_.set_threads(std::clamp(threads, 1, kMostThreads));
+  shares_.resize(static_cast<std::size_t>(pool_.threads()));
+}
+
+bool GridWorkspace::use_isa(kernels::Isa isa) {
+  if (!kernels::supported(isa)) return false;
+  isa_ = isa;
+  return true;
+}
+
+}  // namespace pattern

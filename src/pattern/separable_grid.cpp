@@ -1,0 +1,347 @@
+#include "pattern/separable_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace pattern {
+
+namespace {
+
+constexpr int kAnchorSpacing = 32;  // points between exact sines and cosines along an axis
+constexpr int kBlockSamples = 32;   // samples whose factors are held at once
+// Column c = c0 + kSpan m + l of an evenly spaced axis has the factor
+// exp(-i f(c0 + kSpan m) p) exp(-i l step p): a coarse factor times a fine one.
+constexpr int kSpan = 8;
+// Columns or rows whose factors are held at once: a multiple of the anchor
+// spacing, of kSpan and of every tile's columns.
+constexpr int kPanel = 256;
+static_assert(kAnchorSpacing % kSpan == 0 && kPanel % kAnchorSpacing == 0);
+// An axis is evenly spaced when every frequency lies this close (relative to
+// the largest) to the line through its ends.
+constexpr double kEvenTolerance = 8 * std::numeric_limits<double>::epsilon();
+
+// One axis of the grid and the sample coordinate along it.
+struct Axis {
+  std::span<const double> f;  // frequencies, rad/m, before the shift
+  double shift = 0;
+  std::span<const core::Stored> pos;  // x or y of every sample, m
+  double step = 0;                    // spacing of an evenly spaced axis
+  int anchor_every = 1;               // exact factors at every this many points
+
+  int size() const { return static_cast<int>(f.size()); }
+};
+
+Axis make_axis(std::span<const double> f, double shift, std::span<const core::Stored> pos) {
+  Axis a{f, shift, pos};
+  const std::size_t n = f.size();
+  if (n < 2) return a;
+  const double step = (f[n - 1] - f[0]) / static_cast<double>(n - 1);
+  double largest = 0;
+  for (double fi : f) largest = std::max(largest, std::abs(fi));
+  bool even = std::isfinite(step) && std::isfinite(largest);
+  for (std::size_t i = 0; i < n && even; ++i) {
+    even = std::abs(f[i] - (f[0] + static_cast<double>(i) * step)) <= kEvenTolerance * largest;
+  }
+  if (even) {
+    a.step = step;
+    a.anchor_every = kAnchorSpacing;
+  }
+  return a;
+}
+
+int round_up(int n, int multiple) { return (n + multiple - 1) / multiple * multiple; }
+
+// The product's orientation: columns along u unless u is narrower than a
+// tile and v is longer, so that a single column does not fill whole tiles.
+struct Layout {
+  Axis columns;
+  Axis rows;
+  bool transposed = false;  // columns along v
+  int nu = 0;               // points along u
+  int unit = 0;             // columns are stored in whole multiples of this
+  int padded = 0;           // columns rounded up to whole units
+  std::span<const core::Stored> amp;
+  std::span<const core::Stored> phase;  // empty for a phaseless sum
+  int samples = 0;
+  kernels::Isa isa = kernels::Isa::Baseline;
+  kernels::Tile tile{};
+};
+
+Layout make_layout(const FrequencyGrid& grid, const ApertureSampleSet& samples, kernels::Isa isa) {
+  Layout l;
+  l.isa = isa;
+  l.tile = kernels::product_tile(isa);
+  l.nu = static_cast<int>(grid.u.size());
+  const int nv = static_cast<int>(grid.v.size());
+  l.transposed = l.nu < l.tile.columns && nv > l.nu;
+  const Axis u = make_axis(grid.u, grid.u_shift, samples.x);
+  const Axis v = make_axis(grid.v, grid.v_shift, samples.y);
+  l.columns = l.transposed ? v : u;
+  l.rows = l.transposed ? u : v;
+  l.unit = std::max(l.tile.columns, kSpan);
+  l.padded = round_up(l.columns.size(), l.unit);
+  l.amp = samples.amp;
+  if (samples.phased) l.phase = samples.phase;
+  l.samples = samples.count;
+  return l;
+}
+
+// exp(-i f p(k)) of samples [k0, k0 + n) along `a` into (re, im).
+void exact_factors(const Layout& l, const Axis& a, double f, int k0, int n, ShareScratch& w,
+                   double* re, double* im) {
+  const core::Stored* pos = a.pos.data() + k0;
+  for (int s = 0; s < n; ++s) w.angle[s] = f * pos[s];
+  kernels::sin_cos(l.isa, w.angle.data(), n, w.sine.data(), w.cosine.data());
+  for (int s = 0; s < n; ++s) {
+    re[s] = w.cosine[s];
+    im[s] = -w.sine[s];
+  }
+}
+
+// (re, im) times (step_re, step_im), sample by sample, in place. This loop
+// and the two below are compiled for three instruction sets, the widest the
+// processor runs chosen when the program starts.
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void advance(
+    int n, double* __restrict re, double* __restrict im, const double* __restrict step_re,
+    const double* __restrict step_im) {
+  for (int s = 0; s < n; ++s) {
+    const double next_re = re[s] * step_re[s] - im[s] * step_im[s];
+    im[s] = re[s] * step_im[s] + im[s] * step_re[s];
+    re[s] = next_re;
+  }
+}
+
+// (out_re, out_im) = (re, im) times (step_re, step_im), sample by sample.
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void rotate(
+    int n, const double* __restrict re, const double* __restrict im,
+    const double* __restrict step_re, const double* __restrict step_im, double* __restrict out_re,
+    double* __restrict out_im) {
+  for (int s = 0; s < n; ++s) {
+    out_re[s] = re[s] * step_re[s] - im[s] * step_im[s];
+    out_im[s] = re[s] * step_im[s] + im[s] * step_re[s];
+  }
+}
+
+// Rows of `width` column factors, sample s of `n`: for every span m < spans,
+// columns kSpan m + f = coarse[m][s] fine[f][s] (both [.][sample] arrays of
+// kBlockSamples per line).
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void span_products(
+    int n, int spans, int width, const double* __restrict coarse_re,
+    const double* __restrict coarse_im, const double* __restrict fine_re,
+    const double* __restrict fine_im, double* __restrict x_re, double* __restrict x_im) {
+  for (int s = 0; s < n; ++s) {
+    double e_re[kSpan];
+    double e_im[kSpan];
+    for (int f = 0; f < kSpan; ++f) {
+      e_re[f] = fine_re[f * kBlockSamples + s];
+      e_im[f] = fine_im[f * kBlockSamples + s];
+    }
+    double* row_re = x_re + static_cast<std::ptrdiff_t>(s) * width;
+    double* row_im = x_im + static_cast<std::ptrdiff_t>(s) * width;
+    for (int m = 0; m < spans; ++m) {
+      const double c_re = coarse_re[m * kBlockSamples + s];
+      const double c_im = coarse_im[m * kBlockSamples + s];
+      for (int f = 0; f < kSpan; ++f) {
+        row_re[m * kSpan + f] = c_re * e_re[f] - c_im * e_im[f];
+        row_im[m * kSpan + f] = c_re * e_im[f] + c_im * e_re[f];
+      }
+    }
+  }
+}
+
+// Column factors of an unevenly spaced axis: every one exact.
+void fill_uneven_columns(const Layout& l, int k0, int n, int c0, int c1, int width,
+                         ShareScratch& w) {
+  for (int c = c0; c < c1; ++c) {
+    exact_factors(l, l.columns, l.columns.f[static_cast<std::size_t>(c)], k0, n, w, w.col_re.data(),
+                  w.col_im.data());
+    for (int s = 0; s < n; ++s) {
+      w.x_re[static_cast<std::size_t>(s * width + c - c0)] = w.col_re[s];
+      w.x_im[static_cast<std::size_t>(s * width + c - c0)] = w.col_im[s];
+    }
+  }
+}
+
+// Column factors of an evenly spaced axis, each the product of a coarse
+// factor (exact at every anchor, stepped by exp(-i kSpan step p) between) and
+// a fine one exp(-i l step p), l < kSpan (stepped from 1), so that every row
+// of the block is written in whole runs of kSpan columns.
+void fill_even_columns(const Layout& l, int k0, int n, int c0, int c1, int width, ShareScratch& w) {
+  const Axis& a = l.columns;
+  double* fine_re = w.fine_re.data();
+  double* fine_im = w.fine_im.data();
+  exact_factors(l, a, a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
+  std::fill_n(fine_re, n, 1.0);
+  std::fill_n(fine_im, n, 0.0);
+  for (int f = 1; f < kSpan; ++f) {
+    const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(f) * kBlockSamples;
+    rotate(n, fine_re + line - kBlockSamples, fine_im + line - kBlockSamples, w.col_step_re.data(),
+           w.col_step_im.data(), fine_re + line, fine_im + line);
+  }
+  const int spans = (c1 - c0 + kSpan - 1) / kSpan;
+  exact_factors(l, a, kSpan * a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
+  double* coarse_re = w.coarse_re.data();
+  double* coarse_im = w.coarse_im.data();
+  for (int m = 0; m < spans; ++m) {
+    double* re = coarse_re + m * kBlockSamples;
+    double* im = coarse_im + m * kBlockSamples;
+    if (m * kSpan % a.anchor_every == 0) {
+      exact_factors(l, a, a.f[static_cast<std::size_t>(c0 + m * kSpan)], k0, n, w, re, im);
+    } else {
+      rotate(n, re - kBlockSamples, im - kBlockSamples, w.col_step_re.data(), w.col_step_im.data(),
+             re, im);
+    }
+  }
+  span_products(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, w.x_re.data(),
+                w.x_im.data());
+}
+
+// Column factors exp(-i f(c) p(k)) of samples [k0, k0 + n) for columns
+// [c0, c1), c0 a multiple of kPanel, into rows of `width` (a multiple of the
+// layout's unit); the columns from c1 - c0 on are 0.
+void fill_columns(const Layout& l, int k0, int n, int c0, int c1, int width, ShareScratch& w) {
+  if (l.columns.anchor_every > 1) {
+    fill_even_columns(l, k0, n, c0, c1, width, w);
+  } else {
+    fill_uneven_columns(l, k0, n, c0, c1, width, w);
+  }
+  for (int s = 0; s < n; ++s) {
+    std::fill_n(w.x_re.begin() + s * width + (c1 - c0), width - (c1 - c0), 0.0);
+    std::fill_n(w.x_im.begin() + s * width + (c1 - c0), width - (c1 - c0), 0.0);
+  }
+}
+
+// Exact weighted row factors of row r, a(k) exp(-i f(r) q(k)) with the
+// centre shifts folded into the phase, into (re, im).
+void anchor_row(const Layout& l, int k0, int n, int r, ShareScratch& w, double* re, double* im) {
+  const double g = l.rows.f[static_cast<std::size_t>(r)] + l.rows.shift;
+  for (int s = 0; s < n; ++s) {
+    const auto k = static_cast<std::size_t>(k0 + s);
+    const double phase = l.phase.empty() ? 0.0 : double{l.phase[k]};
+    w.angle[s] = phase - l.columns.shift * l.columns.pos[k] - g * l.rows.pos[k];
+  }
+  kernels::sin_cos(l.isa, w.angle.data(), n, w.sine.data(), w.cosine.data());
+  for (int s = 0; s < n; ++s) {
+    const double amp = l.amp[static_cast<std::size_t>(k0 + s)];
+    re[s] = amp * w.cosine[s];
+    im[s] = amp * w.sine[s];
+  }
+}
+
+// Weighted row factors of samples [k0, k0 + n) for rows [r0, r1), each from
+// the row before or exact at an anchor; a first row between anchors is
+// stepped from the anchor before it.
+void fill_rows(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w) {
+  const Axis& a = l.rows;
+  if (a.anchor_every > 1) {
+    exact_factors(l, a, a.step, k0, n, w, w.row_step_re.data(), w.row_step_im.data());
+  }
+  const double* step_re = w.row_step_re.data();
+  const double* step_im = w.row_step_im.data();
+  for (int r = r0; r < r1; ++r) {
+    double* re = w.b_re.data() + static_cast<std::ptrdiff_t>(r - r0) * kBlockSamples;
+    double* im = w.b_im.data() + static_cast<std::ptrdiff_t>(r - r0) * kBlockSamples;
+    const int anchor = r - r % a.anchor_every;
+    if (anchor == r) {
+      anchor_row(l, k0, n, r, w, re, im);
+    } else if (r > r0) {
+      rotate(n, re - kBlockSamples, im - kBlockSamples, step_re, step_im, re, im);
+    } else {
+      anchor_row(l, k0, n, anchor, w, w.row_re.data(), w.row_im.data());
+      for (int q = anchor + 1; q < r; ++q)
+        advance(n, w.row_re.data(), w.row_im.data(), step_re, step_im);
+      rotate(n, w.row_re.data(), w.row_im.data(), step_re, step_im, re, im);
+    }
+  }
+}
+
+void size_scratch(ShareScratch& w, int rows) {
+  fit(w.x_re, static_cast<std::size_t>(kBlockSamples) * kPanel);
+  fit(w.x_im, static_cast<std::size_t>(kBlockSamples) * kPanel);
+  fit(w.b_re, static_cast<std::size_t>(std::min(rows, kPanel)) * kBlockSamples);
+  fit(w.b_im, static_cast<std::size_t>(std::min(rows, kPanel)) * kBlockSamples);
+  for (auto* v : {&w.col_re, &w.col_im, &w.col_step_re, &w.col_step_im, &w.row_re, &w.row_im,
+                  &w.row_step_re, &w.row_step_im, &w.angle, &w.sine, &w.cosine}) {
+    fit(*v, kBlockSamples);
+  }
+  fit(w.fine_re, static_cast<std::size_t>(kSpan) * kBlockSamples);
+  fit(w.fine_im, static_cast<std::size_t>(kSpan) * kBlockSamples);
+  fit(w.coarse_re, static_cast<std::size_t>(kPanel / kSpan) * kBlockSamples);
+  fit(w.coarse_im, static_cast<std::size_t>(kPanel / kSpan) * kBlockSamples);
+}
+
+// One block of samples into the sums of rows [r0, r1).
+void sum_block(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w, double* sums_re,
+               double* sums_im) {
+  for (int p0 = r0; p0 < r1; p0 += kPanel) {
+    const int p1 = std::min(r1, p0 + kPanel);
+    fill_rows(l, k0, n, p0, p1, w);
+    for (int c0 = 0; c0 < l.columns.size(); c0 += kPanel) {
+      const int c1 = std::min(l.columns.size(), c0 + kPanel);
+      const int width = round_up(c1 - c0, l.unit);
+      fill_columns(l, k0, n, c0, c1, width, w);
+      const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(p0) * l.padded + c0;
+      kernels::accumulate(
+          l.isa, {w.x_re.data(), w.x_im.data(), width, w.b_re.data(), w.b_im.data(), kBlockSamples,
+                  n, p1 - p0, width, sums_re + first, sums_im + first, l.padded});
+    }
+  }
+}
+
+// Rows [r0, r1): all samples, then the powers.
+void sum_rows(const Layout& l, int r0, int r1, GridWorkspace& ws, ShareScratch& w,
+              std::span<double> power) {
+  double* sums_re = ws.sums_re.data();
+  double* sums_im = ws.sums_im.data();
+  const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(r0) * l.padded;
+  const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(r1) * l.padded;
+  std::fill(sums_re + first, sums_re + last, 0.0);
+  std::fill(sums_im + first, sums_im + last, 0.0);
+  size_scratch(w, r1 - r0);
+  for (int k0 = 0; k0 < l.samples; k0 += kBlockSamples) {
+    sum_block(l, k0, std::min(kBlockSamples, l.samples - k0), r0, r1, w, sums_re, sums_im);
+  }
+  for (int r = r0; r < r1; ++r) {
+    for (int c = 0; c < l.columns.size(); ++c) {
+      const std::ptrdiff_t e = static_cast<std::ptrdiff_t>(r) * l.padded + c;
+      const std::size_t out = l.transposed ? static_cast<std::size_t>(l.nu) * c + r
+                                           : static_cast<std::size_t>(l.nu) * r + c;
+      power[out] = sums_re[e] * sums_re[e] + sums_im[e] * sums_im[e];
+    }
+  }
+}
+
+// Shares of the rows for `threads` threads: one for a grid too small to gain
+// from more, and at least a tile of rows each.
+int share_count(const Layout& l, int threads) {
+  const double terms = static_cast<double>(l.padded) * l.rows.size() * l.samples;
+  if (terms < kParallelTerms) return 1;
+  return std::clamp(l.rows.size() / l.tile.rows, 1, threads);
+}
+
+}  // namespace
+
+void separable_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples,
+                          GridWorkspace& ws, std::span<double> power) {
+  const std::size_t points = grid.u.size() * grid.v.size();
+  if (points == 0) return;
+  if (samples.count <= 0) {
+    std::fill(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(points), 0.0);
+    return;
+  }
+  const Layout l = make_layout(grid, samples, ws.isa());
+  const auto sums = static_cast<std::size_t>(l.rows.size()) * static_cast<std::size_t>(l.padded);
+  fit(ws.sums_re, sums);
+  fit(ws.sums_im, sums);
+  const int shares = share_count(l, ws.threads());
+  auto job = [&](int s) {
+    const int r0 = l.rows.size() * s / shares;
+    const int r1 = l.rows.size() * (s + 1) / shares;
+    sum_rows(l, r0, r1, ws, ws.share(s), power);
+  };
+  ws.pool().run(shares, job);
+}
+
+}  // namespace pattern

@@ -1,0 +1,75 @@
+#include "pattern/worker_pool.h"
+
+#include <algorithm>
+
+namespace pattern {
+
+WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)) {}
+
+WorkerPool::~WorkerPool() { stop_workers(); }
+
+void WorkerPool::set_threads(int threads) {
+  stop_workers();
+  threads_ = std::max(threads, 1);
+}
+
+void WorkerPool::start_workers() {
+  std::uint64_t current = 0;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+    current = generation_;
+  }
+  for (int share = 1; share < threads_; ++share) {
+    workers_.emplace_back([this, share, current] { work(share, current); });
+  }
+}
+
+void WorkerPool::stop_workers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& w : workers_) w.join();
+  workers_.clear();
+}
+
+void WorkerPool::run_shares(int shares, void* job, Call call) {
+  shares = std::clamp(shares, 1, threads_);
+  if (shares > 1) {
+    if (workers_.empty()) start_workers();
+    {
+      std::lock_guard lock(mutex_);
+      job_ = job;
+      call_ = call;
+      shares_ = shares;
+      pending_ = shares - 1;
+      ++generation_;
+    }
+    wake_.notify_all();
+  }
+  call(job, 0);
+  if (shares > 1) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
+}
+
+void WorkerPool::work(int share, std::uint64_t seen) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+    if (stopping_) return;
+    seen = generation_;
+    if (share >= shares_) continue;
+    void* job = job_;
+    const Call call = call_;
+    lock.unlock();
+    call(job, share);
+    lock.lock();
+    if (--pending_ == 0) done_.notify_one();
+  }
+}
+
+}  // namespace pattern

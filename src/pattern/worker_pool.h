@@ -1,0 +1,55 @@
+// A small pool of worker threads for the grid transforms. The calling thread
+// takes share 0 of every job and the workers the others, so a pool of one
+// thread starts no worker at all. Workers start on the first job that needs
+// them and wait, without spinning, until the next one.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pattern {
+
+class WorkerPool {
+ public:
+  // `threads` below 1 counts as 1.
+  explicit WorkerPool(int threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int threads() const { return threads_; }
+  // Takes effect from the next job; running workers are stopped first.
+  void set_threads(int threads);
+
+  // Calls job(share) for share = 0 .. shares - 1, each share on its own
+  // thread (shares is at most threads()), and returns when all are done.
+  template <typename Job>
+  void run(int shares, Job& job) {
+    run_shares(shares, &job, [](void* j, int share) { (*static_cast<Job*>(j))(share); });
+  }
+
+ private:
+  using Call = void (*)(void*, int);
+  void run_shares(int shares, void* job, Call call);
+  void start_workers();
+  void stop_workers();
+  // Runs share `share` of every job after the one numbered `seen`.
+  void work(int share, std::uint64_t seen);
+
+  int threads_ = 1;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::uint64_t generation_ = 0;  // counts the jobs handed to the workers
+  int shares_ = 0;                // shares of the current job
+  int pending_ = 0;               // worker shares of the current job not yet finished
+  void* job_ = nullptr;
+  Call call_ = nullptr;
+  bool stopping_ = false;
+};
+
+}  // namespace pattern
