@@ -33,6 +33,12 @@ bool read_quoted(std::string_view text, std::size_t& pos, std::string& out) {
   return false;
 }
 
+// Bounds that keep a malformed layout from asking for unbounded memory: the
+// largest width, count or column, and the most descriptors once repeated
+// descriptors are expanded.
+constexpr int kLargestLayoutNumber = 9999;
+constexpr std::size_t kMostDescriptors = 10000;
+
 Descriptor of_kind(Kind kind) {
   Descriptor d;
   d.kind = kind;
@@ -88,6 +94,7 @@ class LayoutParser {
     value = 0;
     while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
       value = value * 10 + (text_[pos_++] - '0');
+      if (value > kLargestLayoutNumber) fail("a number above 9999");
     }
     if (negative) value = -value;
     return true;
@@ -95,6 +102,12 @@ class LayoutParser {
   int required_number() {
     int v = 0;
     if (!number(v)) fail("a number is missing");
+    return v;
+  }
+  // A width, a number of digits or a column: never negative.
+  int required_width() {
+    const int v = required_number();
+    if (v < 0) fail("a width must not be negative");
     return v;
   }
 
@@ -133,6 +146,7 @@ class LayoutParser {
         continue;
       }
       parse_item();
+      if (out_.size() > kMostDescriptors) fail("more than 10000 descriptors");
     }
   }
 
@@ -199,35 +213,36 @@ class LayoutParser {
       case 'A':
         d.kind = Kind::A;
         if (!number(d.w)) d.w = 0;
+        if (d.w < 0) fail("a width must not be negative");
         return d;
       case 'I':
         d.kind = Kind::I;
-        d.w = required_number();
+        d.w = required_width();
         d.m = 1;
-        if (eat('.')) d.m = required_number();
+        if (eat('.')) d.m = required_width();
         return d;
       case 'F':
         d.kind = Kind::F;
-        d.w = required_number();
+        d.w = required_width();
         if (!eat('.')) fail("F needs decimals");
-        d.d = required_number();
+        d.d = required_width();
         return d;
       case 'G':
       case 'E':
         d.kind = Kind::G;
-        d.w = required_number();
+        d.w = required_width();
         if (!eat('.')) fail("G needs digits");
-        d.d = required_number();
+        d.d = required_width();
         skip_blanks();
         if (pos_ < text_.size() && std::strchr("EeDd", text_[pos_]) != nullptr &&
             pos_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1]))) {
           d.letter = text_[pos_++];
-          d.e = required_number();
+          d.e = required_width();
         }
         return d;
       case 'T':
         d.kind = Kind::T;
-        d.w = required_number();
+        d.w = required_width();
         return d;
       default:
         fail(std::string("unknown descriptor '") + c + "'");
@@ -395,6 +410,7 @@ std::string render_I(long long v, int w, int m) {
 std::string render_F(double v, int w, int d, int scale) {
   if (!std::isfinite(v)) return non_finite(v, w);
   if (scale != 0) v *= std::pow(10.0, scale);
+  if (!std::isfinite(v)) return asterisks(w);  // scaled past any field
   Fixed f = fixed_digits(v, d);
   return place_fixed(v < 0 && !f.zero, f.int_digits, f.fraction, w);
 }
@@ -647,7 +663,9 @@ std::optional<double> parse_real(std::string_view s, int implied) {
   if (!point) exponent -= implied;
   std::string text = mantissa + (int_part.empty() ? "0" : int_part) + "." + frac_part + "e" +
                      std::to_string(exponent);
-  return std::strtod(text.c_str(), nullptr);
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;  // beyond the range of a double
+  return value;
 }
 
 std::optional<long long> parse_int(std::string_view s) {
