@@ -1,0 +1,100 @@
+// A whole session in-process for the fuzz targets: start-up, then the
+// evaluation cycle with the program's own operations, on console text given
+// as a string. Every evaluation is kept small so that one run takes well
+// under a second even when the input asks for dense ray grids.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "core/errors.h"
+#include "format/console.h"
+#include "fuzz/fuzz_support.h"
+#include "geometry/formulae.h"
+#include "geometry/subshape.h"
+#include "optimise/optimize.h"
+#include "output/data_files.h"
+#include "output/report.h"
+#include "params/parameter_table.h"
+#include "pattern/model.h"
+#include "pattern/rtpattern.h"
+#include "plots/plot_page.h"
+#include "run/cycle.h"
+#include "run/operations.h"
+#include "run/startup.h"
+
+namespace fuzz {
+
+// The densest settings an evaluation may run with: rays per dish radius
+// (parameter 30) and spatial frequencies per axis (parameters 31 and 32).
+inline constexpr double kRaysPerRadius = 5;
+inline constexpr double kFrequencies = 8;
+
+// Brings a larger finite count down to `limit`, keeping its sign and its
+// fraction (the feed-array size that parameter 30 carries). Counts beyond the
+// pattern table's 20301 rows are left alone: the evaluation refuses them
+// before doing any work.
+inline void cap_count(double& v, double limit) {
+  if (!std::isfinite(v) || std::fabs(v) < limit + 1 || std::fabs(v) > 20301) return;
+  const double magnitude = std::fabs(v);
+  v = std::copysign(limit + (magnitude - std::trunc(magnitude)), v);
+}
+
+inline void keep_small(params::ParameterTable& p) {
+  cap_count(p.par(30), kRaysPerRadius);
+  cap_count(p.par(31), kFrequencies);
+  cap_count(p.par(32), kFrequencies);
+}
+
+// The program's operations (as the program wires them), with every
+// evaluation kept small.
+inline run::Operations small_operations(pattern::Model& m, format::Console& console,
+                                        plots::PlotPage& page) {
+  run::Operations ops;
+  ops.evaluate = [&m, &console] {
+    keep_small(m.params);
+    return pattern::RTPATTERN(m, console);
+  };
+  ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
+  ops.subshape = [&m](int diameters, format::RecordSink& sink) {
+    geometry::SUBSHAPE(m.params, diameters, sink);
+  };
+  ops.optimize = optimise::OPTIMIZE;
+  ops.outputarr = [&m](int code, int ray_count, int points, format::RecordSink& sink) {
+    output::OUTPUTARR(m, m.base, code, ray_count, points, sink);
+  };
+  ops.write_report = [&m](format::RecordSink& report, output::CycleValues& values,
+                          const pattern::EvaluationResult& results) {
+    output::write_report(m, values, results, report);
+  };
+  ops.plot_page = [&m, &page](format::FileWriter& report, format::RecordSink& sink,
+                              const output::CycleValues& values,
+                              const pattern::EvaluationResult& results) {
+    page.compose(m, values, results, report, sink);
+  };
+  return ops;
+}
+
+// Runs a session on `input` as the console text, with the command-line tail
+// `tail`, until "q", the end of the input or an error that ends the program.
+inline void run_session(const std::string& tail, const std::string& input) {
+  std::istringstream in(input);
+  Discard out;
+  format::Console console(in, out);
+  try {
+    auto model = std::make_unique<pattern::Model>();
+    model->console_input = [&console] { return console.read_line(); };
+    plots::PlotPage page(console);
+    run::SetupLabels labels;
+    run::start_up(tail, console, *model, labels);
+    run::Cycle cycle(*model, console, small_operations(*model, console, page));
+    cycle.run();
+  } catch (const core::FatalError&) {
+    // The end of the input, or a file the program could not read or write.
+  }
+}
+
+}  // namespace fuzz

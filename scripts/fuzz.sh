@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang and libFuzzer, with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each from its seed corpus for a bounded
+# time, two at a time. A crash, a hang (one input running 10 s), a memory
+# fault, a leak or undefined behaviour fails the run; the input that caused it
+# is kept in build-fuzz/findings/.
+#
+#   scripts/fuzz.sh [seconds per target] [target ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-45}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(layout dialogue setup_file working_file feed_file)
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKAVREL_FUZZ=ON -DKAVREL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+# The seed corpus is copied, so that the runs leave the repository as it was;
+# the targets write their own files below the same temporary directory.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+findings=$PWD/build-fuzz/findings
+mkdir -p "$findings"
+
+start_target() {
+  local t=$1
+  mkdir -p "$work/$t/corpus" "$work/$t/tmp"
+  cp fuzz/corpus/"$t"/* "$work/$t/corpus/"
+  TMPDIR="$work/$t/tmp" "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
+    -artifact_prefix="$findings/$t-" -print_final_stats=1 "$work/$t/corpus" \
+    >"$work/$t.log" 2>&1 &
+  pids[$t]=$!
+}
+
+report_target() {
+  local t=$1
+  if wait "${pids[$t]}"; then
+    local runs
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log")
+    echo "fuzz_$t: ${runs:-?} inputs in ${seconds} s, no finding"
+  else
+    echo "fuzz_$t: FAILED"
+    grep -v -E '^#[0-9]+' "$work/$t.log" | tail -n 60
+    failed=1
+  fi
+}
+
+declare -A pids
+failed=0
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+  pair=("${targets[@]:i:2}")
+  for t in "${pair[@]}"; do start_target "$t"; done
+  for t in "${pair[@]}"; do report_target "$t"; done
+done
+exit "$failed"
