@@ -1,5 +1,7 @@
 #include "pattern/grid_kernels.h"
 
+#include <immintrin.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -264,9 +266,86 @@ __attribute__((target("avx2"), optimize("fp-contract=off"))) void table_avx2(
   table_point<8>(row, u, table, indices, re, im);
 }
 
+// AVX-512 has an exact rounding towards zero for every double and fast
+// gathers, so its table sums are written out with the vector operations
+// themselves: indices of a block as above, then sixteen table entries per
+// gather. The zeroing forms with every lane set (kAll...) keep the compiler
+// from reading undefined vectors.
+constexpr __mmask8 kAll4 = 0xF;
+constexpr __mmask8 kAll8 = 0xFF;
+constexpr __mmask16 kAll16 = 0xFFFF;
+
+// Table indices of samples [first, first + n), n a multiple of 8, exactly as
+// the scalar rounding computes them.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void indices_avx512(
+    const TableRow& row, double u, int first, int n, int* indices) {
+  const __m512d vu = _mm512_set1_pd(u);
+  for (int k = 0; k < n; k += 8) {
+    const int f = first + k;
+    const __m512d ux = _mm512_mul_pd(vu, _mm512_loadu_pd(row.x + f));
+    const __m512d psi = _mm512_sub_pd(_mm512_add_pd(ux, _mm512_loadu_pd(row.vy + f)),
+                                      _mm512_loadu_pd(row.phase + f));
+    const __m512d s = _mm512_mul_pd(psi, _mm512_set1_pd(kStepsPerRadian));
+    const __m512d t = _mm512_mul_pd(s, _mm512_set1_pd(kTurnsPerStep));
+    const __m512d turns =
+        _mm512_maskz_roundscale_pd(kAll8, t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512d j = _mm512_add_pd(_mm512_sub_pd(s, _mm512_mul_pd(_mm512_set1_pd(kTurn), turns)),
+                                    _mm512_set1_pd(kTurn + 0.5));
+    const __mmask8 inside = _mm512_cmp_pd_mask(j, _mm512_setzero_pd(), _CMP_GE_OQ) &
+                            _mm512_cmp_pd_mask(j, _mm512_set1_pd(2 * kTurn + 1), _CMP_LT_OQ);
+    const __m512d kept = _mm512_mask_blend_pd(inside, _mm512_set1_pd(kTurn), j);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(indices + k),
+                        _mm512_maskz_cvttpd_epi32(kAll8, kept));
+  }
+}
+
+// sum_re += amp T(j + 1223) and sum_im -= amp T(j) for eight samples, the
+// table entries as eight single-precision values.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline void add_eight(
+    const double* amp, __m256 cosine, __m256 sine, __m512d& sum_re, __m512d& sum_im) {
+  const __m512d a = _mm512_loadu_pd(amp);
+  sum_re = _mm512_add_pd(sum_re, _mm512_mul_pd(a, _mm512_maskz_cvtps_pd(kAll8, cosine)));
+  sum_im = _mm512_sub_pd(sum_im, _mm512_mul_pd(a, _mm512_maskz_cvtps_pd(kAll8, sine)));
+}
+
+// The lower (half 0) or upper (half 1) eight of sixteen single-precision values.
+template <int Half>
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m256 eight_of(__m512 v) {
+  return _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(kAll4, _mm512_castps_pd(v), Half));
+}
+
 __attribute__((target("avx512f"), optimize("fp-contract=off"))) void table_avx512(
     const TableRow& row, double u, const float* table, int* indices, double& re, double& im) {
-  table_point<16>(row, u, table, indices, re, im);
+  __m512d sum_re[2] = {_mm512_setzero_pd(), _mm512_setzero_pd()};
+  __m512d sum_im[2] = {_mm512_setzero_pd(), _mm512_setzero_pd()};
+  double tail_re = 0;
+  double tail_im = 0;
+  const __m512 zero = _mm512_setzero_ps();
+  for (int first = 0; first < row.count; first += kTableBlock) {
+    const int n = row.count - first < kTableBlock ? row.count - first : kTableBlock;
+    const int whole = n - n % 16;
+    indices_avx512(row, u, first, whole, indices);
+    const double* amp = row.amp + first;
+    for (int k = 0; k < whole; k += 16) {
+      const __m512i j = _mm512_loadu_si512(indices + k);
+      const __m512 sine = _mm512_mask_i32gather_ps(zero, kAll16, j, table, 4);
+      const __m512 cosine = _mm512_mask_i32gather_ps(zero, kAll16, j, table + kQuarterTurn, 4);
+      add_eight(amp + k, eight_of<0>(cosine), eight_of<0>(sine), sum_re[0], sum_im[0]);
+      add_eight(amp + k + 8, eight_of<1>(cosine), eight_of<1>(sine), sum_re[1], sum_im[1]);
+    }
+    for (int k = whole; k < n; ++k) {
+      const int j = table_index(u * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
+      tail_re += amp[k] * table[j + kQuarterTurn];
+      tail_im -= amp[k] * table[j];
+    }
+  }
+  alignas(64) double lanes[8];
+  _mm512_store_pd(lanes, _mm512_add_pd(sum_re[0], sum_re[1]));
+  re = tail_re;
+  for (double l : lanes) re += l;
+  _mm512_store_pd(lanes, _mm512_add_pd(sum_im[0], sum_im[1]));
+  im = tail_im;
+  for (double l : lanes) im += l;
 }
 
 }  // namespace
