@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numeric.h"
@@ -125,42 +126,39 @@ void BM_ExactPass(benchmark::State& state, Case c, bool point_by_point, int thre
   state.counters["rays"] = r->ray_count;
 }
 
-// The point-by-point runs take seconds each at the larger sizes: one
-// iteration is enough to see a ratio of a hundred.
-void register_pair(Case c, int point_iterations) {
-  const std::string n = name(c);
-  benchmark::RegisterBenchmark(("Evaluation/" + n).c_str(), BM_Evaluation, c, false, 2)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(("PointByPoint/" + n).c_str(), BM_Evaluation, c, true, 2)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Iterations(point_iterations);
+// Registers `run` under `name`, timed in milliseconds of real time (the
+// threads' time counts); `iterations` fixes the count, 0 lets the library
+// choose it.
+template <typename Run>
+void add(const std::string& name, Run run, int iterations = 0) {
+  auto* b = benchmark::RegisterBenchmark(name.c_str(), run);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  if (iterations > 0) b->Iterations(iterations);
 }
 
+// The point-by-point runs take seconds each at the larger sizes: a few
+// iterations are enough to see a ratio of a hundred.
 void register_benchmarks() {
   // The largest grid first, so that the peak memory it reports is its own.
-  benchmark::RegisterBenchmark("Evaluation/largest/one_thread", BM_Evaluation, Case::Largest, false,
-                               1)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  register_pair(Case::Largest, 1);
-  register_pair(Case::Defaults, 5);
-  register_pair(Case::Optimisation, 10);
-  register_pair(Case::FeedArray, 5);
+  const std::pair<Case, int> cases[] = {
+      {Case::Largest, 1}, {Case::Defaults, 5}, {Case::Optimisation, 10}, {Case::FeedArray, 5}};
+  for (const auto& [c, point_iterations] : cases) {
+    const std::string n = name(c);
+    add("Evaluation/" + n, [c](benchmark::State& s) { BM_Evaluation(s, c, false, 2); });
+    add("Evaluation/" + n + "/one_thread",
+        [c](benchmark::State& s) { BM_Evaluation(s, c, false, 1); });
+    add(
+        "PointByPoint/" + n, [c](benchmark::State& s) { BM_Evaluation(s, c, true, 1); },
+        point_iterations);
+  }
   for (Case c : {Case::Defaults, Case::Largest}) {
     const std::string n = name(c);
-    benchmark::RegisterBenchmark(("ExactPass/" + n).c_str(), BM_ExactPass, c, false, 2)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("ExactPass/" + n + "/one_thread").c_str(), BM_ExactPass, c, false,
-                                 1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("ExactPassPointByPoint/" + n).c_str(), BM_ExactPass, c, true, 1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(c == Case::Largest ? 1 : 5);
+    add("ExactPass/" + n, [c](benchmark::State& s) { BM_ExactPass(s, c, false, 2); });
+    add("ExactPass/" + n + "/one_thread",
+        [c](benchmark::State& s) { BM_ExactPass(s, c, false, 1); });
+    add(
+        "ExactPassPointByPoint/" + n, [c](benchmark::State& s) { BM_ExactPass(s, c, true, 1); },
+        c == Case::Largest ? 1 : 5);
   }
 }
 
@@ -182,14 +180,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const std::string n = name(c);
       ratio("  whole evaluation, point by point / grid methods, " + n, "PointByPoint/" + n,
             "Evaluation/" + n);
+      ratio("  the same on one thread, " + n, "PointByPoint/" + n,
+            "Evaluation/" + n + "/one_thread");
     }
     for (Case c : {Case::Defaults, Case::Largest}) {
       const std::string n = name(c);
       ratio("  one exact pass, point by point / separable, " + n, "ExactPassPointByPoint/" + n,
             "ExactPass/" + n);
+      ratio("  the same on one thread, " + n, "ExactPassPointByPoint/" + n,
+            "ExactPass/" + n + "/one_thread");
     }
-    ratio("  largest grid, one thread / two threads", "Evaluation/largest/one_thread",
-          "Evaluation/largest");
+    ratio("  largest grid, whole evaluation on one thread / on two",
+          "Evaluation/largest/one_thread", "Evaluation/largest");
     std::printf("  peak resident memory of this process: %.1f MB\n", peak_megabytes());
   }
 

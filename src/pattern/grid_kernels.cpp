@@ -221,49 +221,61 @@ constexpr double kRoundingShift = 0x1.8p52;
   return huge != 0;
 }
 
+// Sums of `points` points; each point's samples go to `Lanes` interleaved
+// partial sums, added up in lane order at the end.
 template <int Lanes>
-[[gnu::always_inline]] inline void table_point(const TableRow& row, double u, const float* table,
-                                               int* indices, double& re, double& im) {
-  double lane_re[Lanes] = {};
-  double lane_im[Lanes] = {};
+[[gnu::always_inline]] inline void table_points(const TableRow& row, const double* u, int points,
+                                                const float* table, int* indices, double* re,
+                                                double* im) {
+  double lane_re[kTablePoints][Lanes] = {};
+  double lane_im[kTablePoints][Lanes] = {};
   static_assert(kTableBlock % Lanes == 0);
   for (int first = 0; first < row.count; first += kTableBlock) {
     const int n = row.count - first < kTableBlock ? row.count - first : kTableBlock;
-    if (block_indices(row, u, first, n, indices)) {
-      for (int k = 0; k < n; ++k) {
-        indices[k] = table_index(u * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
-      }
-    }
     const double* amp = row.amp + first;
-    int k = 0;
-    for (; k + Lanes <= n; k += Lanes) {
-      for (int l = 0; l < Lanes; ++l) {
-        lane_re[l] += amp[k + l] * table[indices[k + l] + kQuarterTurn];
-        lane_im[l] -= amp[k + l] * table[indices[k + l]];
+    for (int p = 0; p < points; ++p) {
+      if (block_indices(row, u[p], first, n, indices)) {
+        for (int k = 0; k < n; ++k) {
+          indices[k] =
+              table_index(u[p] * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
+        }
       }
-    }
-    for (; k < n; ++k) {
-      lane_re[k % Lanes] += amp[k] * table[indices[k] + kQuarterTurn];
-      lane_im[k % Lanes] -= amp[k] * table[indices[k]];
+      double* sum_re = lane_re[p];
+      double* sum_im = lane_im[p];
+      int k = 0;
+      for (; k + Lanes <= n; k += Lanes) {
+        for (int l = 0; l < Lanes; ++l) {
+          sum_re[l] += amp[k + l] * table[indices[k + l] + kQuarterTurn];
+          sum_im[l] -= amp[k + l] * table[indices[k + l]];
+        }
+      }
+      for (; k < n; ++k) {
+        sum_re[k % Lanes] += amp[k] * table[indices[k] + kQuarterTurn];
+        sum_im[k % Lanes] -= amp[k] * table[indices[k]];
+      }
     }
   }
-  re = 0;
-  im = 0;
-  for (int l = 0; l < Lanes; ++l) {
-    re += lane_re[l];
-    im += lane_im[l];
+  for (int p = 0; p < points; ++p) {
+    re[p] = 0;
+    im[p] = 0;
+    for (int l = 0; l < Lanes; ++l) {
+      re[p] += lane_re[p][l];
+      im[p] += lane_im[p][l];
+    }
   }
 }
 
-__attribute__((optimize("fp-contract=off"))) void table_baseline(const TableRow& row, double u,
+__attribute__((optimize("fp-contract=off"))) void table_baseline(const TableRow& row,
+                                                                 const double* u, int points,
                                                                  const float* table, int* indices,
-                                                                 double& re, double& im) {
-  table_point<4>(row, u, table, indices, re, im);
+                                                                 double* re, double* im) {
+  table_points<4>(row, u, points, table, indices, re, im);
 }
 
 __attribute__((target("avx2"), optimize("fp-contract=off"))) void table_avx2(
-    const TableRow& row, double u, const float* table, int* indices, double& re, double& im) {
-  table_point<8>(row, u, table, indices, re, im);
+    const TableRow& row, const double* u, int points, const float* table, int* indices, double* re,
+    double* im) {
+  table_points<8>(row, u, points, table, indices, re, im);
 }
 
 // AVX-512 has an exact rounding towards zero for every double and fast
@@ -315,37 +327,51 @@ __attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m256 ei
 }
 
 __attribute__((target("avx512f"), optimize("fp-contract=off"))) void table_avx512(
-    const TableRow& row, double u, const float* table, int* indices, double& re, double& im) {
-  __m512d sum_re[2] = {_mm512_setzero_pd(), _mm512_setzero_pd()};
-  __m512d sum_im[2] = {_mm512_setzero_pd(), _mm512_setzero_pd()};
-  double tail_re = 0;
-  double tail_im = 0;
+    const TableRow& row, const double* u, int points, const float* table, int* indices, double* re,
+    double* im) {
+  __m512d sum_re[kTablePoints][2];
+  __m512d sum_im[kTablePoints][2];
+  double tail_re[kTablePoints] = {};
+  double tail_im[kTablePoints] = {};
+  for (int p = 0; p < kTablePoints; ++p) {
+    sum_re[p][0] = sum_re[p][1] = sum_im[p][0] = sum_im[p][1] = _mm512_setzero_pd();
+  }
   const __m512 zero = _mm512_setzero_ps();
   for (int first = 0; first < row.count; first += kTableBlock) {
     const int n = row.count - first < kTableBlock ? row.count - first : kTableBlock;
     const int whole = n - n % 16;
-    indices_avx512(row, u, first, whole, indices);
     const double* amp = row.amp + first;
-    for (int k = 0; k < whole; k += 16) {
-      const __m512i j = _mm512_loadu_si512(indices + k);
-      const __m512 sine = _mm512_mask_i32gather_ps(zero, kAll16, j, table, 4);
-      const __m512 cosine = _mm512_mask_i32gather_ps(zero, kAll16, j, table + kQuarterTurn, 4);
-      add_eight(amp + k, eight_of<0>(cosine), eight_of<0>(sine), sum_re[0], sum_im[0]);
-      add_eight(amp + k + 8, eight_of<1>(cosine), eight_of<1>(sine), sum_re[1], sum_im[1]);
-    }
-    for (int k = whole; k < n; ++k) {
-      const int j = table_index(u * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
-      tail_re += amp[k] * table[j + kQuarterTurn];
-      tail_im -= amp[k] * table[j];
+    for (int p = 0; p < points; ++p) {
+      indices_avx512(row, u[p], first, whole, indices);
+      __m512d re0 = sum_re[p][0], re1 = sum_re[p][1], im0 = sum_im[p][0], im1 = sum_im[p][1];
+      for (int k = 0; k < whole; k += 16) {
+        const __m512i j = _mm512_loadu_si512(indices + k);
+        const __m512 sine = _mm512_mask_i32gather_ps(zero, kAll16, j, table, 4);
+        const __m512 cosine = _mm512_mask_i32gather_ps(zero, kAll16, j, table + kQuarterTurn, 4);
+        add_eight(amp + k, eight_of<0>(cosine), eight_of<0>(sine), re0, im0);
+        add_eight(amp + k + 8, eight_of<1>(cosine), eight_of<1>(sine), re1, im1);
+      }
+      sum_re[p][0] = re0;
+      sum_re[p][1] = re1;
+      sum_im[p][0] = im0;
+      sum_im[p][1] = im1;
+      for (int k = whole; k < n; ++k) {
+        const int j =
+            table_index(u[p] * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
+        tail_re[p] += amp[k] * table[j + kQuarterTurn];
+        tail_im[p] -= amp[k] * table[j];
+      }
     }
   }
-  alignas(64) double lanes[8];
-  _mm512_store_pd(lanes, _mm512_add_pd(sum_re[0], sum_re[1]));
-  re = tail_re;
-  for (double l : lanes) re += l;
-  _mm512_store_pd(lanes, _mm512_add_pd(sum_im[0], sum_im[1]));
-  im = tail_im;
-  for (double l : lanes) im += l;
+  for (int p = 0; p < points; ++p) {
+    alignas(64) double lanes[8];
+    _mm512_store_pd(lanes, _mm512_add_pd(sum_re[p][0], sum_re[p][1]));
+    re[p] = tail_re[p];
+    for (double l : lanes) re[p] += l;
+    _mm512_store_pd(lanes, _mm512_add_pd(sum_im[p][0], sum_im[p][1]));
+    im[p] = tail_im[p];
+    for (double l : lanes) im[p] += l;
+  }
 }
 
 }  // namespace
@@ -405,17 +431,17 @@ void sin_cos(Isa isa, const double* angle, int n, double* sine, double* cosine) 
   sin_cos_baseline(angle, n, sine, cosine);
 }
 
-void table_sums(Isa isa, const TableRow& row, double u, const float* table, int* indices,
-                double& re, double& im) {
+void table_sums(Isa isa, const TableRow& row, const double* u, int points, const float* table,
+                int* indices, double* re, double* im) {
   switch (isa) {
     case Isa::Avx512:
-      return table_avx512(row, u, table, indices, re, im);
+      return table_avx512(row, u, points, table, indices, re, im);
     case Isa::Avx2:
-      return table_avx2(row, u, table, indices, re, im);
+      return table_avx2(row, u, points, table, indices, re, im);
     case Isa::Baseline:
       break;
   }
-  table_baseline(row, u, table, indices, re, im);
+  table_baseline(row, u, points, table, indices, re, im);
 }
 
 }  // namespace pattern::kernels

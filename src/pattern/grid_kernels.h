@@ -59,12 +59,15 @@ struct TableRow {
 
 // Samples per block of table indices: the size of the `indices` scratch below.
 inline constexpr int kTableBlock = 256;
+// Points of one row summed together, each block of samples read once for all.
+inline constexpr int kTablePoints = 4;
 
-// The sums of the table transform at (u, v), every phase rounded to its
-// table index exactly as the scalar transform rounds it:
-//   re = sum amp T(j + 1223),  im = -sum amp T(j).
+// The sums of the table transform at (u[p], v) for p < points (at most
+// kTablePoints), every phase rounded to its table index exactly as the scalar
+// transform rounds it:
+//   re[p] = sum amp T(j + 1223),  im[p] = -sum amp T(j).
 // `table` is the sine table; `indices` holds kTableBlock ints of scratch.
-void table_sums(Isa isa, const TableRow& row, double u, const float* table, int* indices,
-                double& re, double& im);
+void table_sums(Isa isa, const TableRow& row, const double* u, int points, const float* table,
+                int* indices, double* re, double* im);
 
 }  // namespace pattern::kernels

@@ -1,6 +1,7 @@
 #include "pattern/separable_grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -21,6 +22,7 @@ static_assert(kAnchorSpacing % kSpan == 0 && kPanel % kAnchorSpacing == 0);
 // An axis is evenly spaced when every frequency lies this close (relative to
 // the largest) to the line through its ends.
 constexpr double kEvenTolerance = 8 * std::numeric_limits<double>::epsilon();
+constexpr int kRunsPerThread = 4;
 
 // One axis of the grid and the sample coordinate along it.
 struct Axis {
@@ -299,7 +301,7 @@ void sum_rows(const Layout& l, int r0, int r1, GridWorkspace& ws, ShareScratch& 
   const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(r1) * l.padded;
   std::fill(sums_re + first, sums_re + last, 0.0);
   std::fill(sums_im + first, sums_im + last, 0.0);
-  size_scratch(w, r1 - r0);
+  size_scratch(w, l.rows.size());
   for (int k0 = 0; k0 < l.samples; k0 += kBlockSamples) {
     sum_block(l, k0, std::min(kBlockSamples, l.samples - k0), r0, r1, w, sums_re, sums_im);
   }
@@ -313,12 +315,19 @@ void sum_rows(const Layout& l, int r0, int r1, GridWorkspace& ws, ShareScratch& 
   }
 }
 
-// Shares of the rows for `threads` threads: one for a grid too small to gain
-// from more, and at least a tile of rows each.
+// Threads for the grid: one for a grid too small to gain from more.
 int share_count(const Layout& l, int threads) {
   const double terms = static_cast<double>(l.padded) * l.rows.size() * l.samples;
   if (terms < kParallelTerms) return 1;
   return std::clamp(l.rows.size() / l.tile.rows, 1, threads);
+}
+
+// Runs of rows handed out one at a time: a few per thread, so that a thread
+// slowed by other work on the machine takes fewer of them, and at least a
+// tile of rows each (every run fills its own column factors).
+int run_count(const Layout& l, int shares) {
+  if (shares == 1) return 1;
+  return std::clamp(l.rows.size() / l.tile.rows, 1, kRunsPerThread * shares);
 }
 
 }  // namespace
@@ -335,11 +344,17 @@ void separable_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& sa
   const auto sums = static_cast<std::size_t>(l.rows.size()) * static_cast<std::size_t>(l.padded);
   fit(ws.sums_re, sums);
   fit(ws.sums_im, sums);
+  // Every row is summed alike whichever run or thread it falls to: its
+  // factors are stepped from the anchor at or before the run's first row.
   const int shares = share_count(l, ws.threads());
+  const int runs = run_count(l, shares);
+  std::atomic<int> next_run{0};
   auto job = [&](int s) {
-    const int r0 = l.rows.size() * s / shares;
-    const int r1 = l.rows.size() * (s + 1) / shares;
-    sum_rows(l, r0, r1, ws, ws.share(s), power);
+    for (int run = next_run++; run < runs; run = next_run++) {
+      const int r0 = l.rows.size() * run / runs;
+      const int r1 = l.rows.size() * (run + 1) / runs;
+      sum_rows(l, r0, r1, ws, ws.share(s), power);
+    }
   };
   ws.pool().run(shares, job);
 }

@@ -1,6 +1,7 @@
 #include "pattern/table_grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 namespace pattern {
@@ -31,12 +32,14 @@ void table_rows(const FrequencyGrid& grid, int count, const SineTable& sines, Gr
   for (std::size_t j = j0; j < j1; ++j) {
     const double v = grid.v[j] + grid.v_shift;
     for (std::size_t k = 0; k < n; ++k) w.vy[k] = v * ws.y[k];
-    for (std::size_t i = 0; i < nu; ++i) {
-      double re = 0;
-      double im = 0;
-      kernels::table_sums(ws.isa(), row, grid.u[i] + grid.u_shift, sines.t.data(), w.indices.data(),
-                          re, im);
-      power[nu * j + i] = re * re + im * im;
+    for (std::size_t i0 = 0; i0 < nu; i0 += kernels::kTablePoints) {
+      const int points = static_cast<int>(std::min<std::size_t>(kernels::kTablePoints, nu - i0));
+      double u[kernels::kTablePoints];
+      double re[kernels::kTablePoints];
+      double im[kernels::kTablePoints];
+      for (int p = 0; p < points; ++p) u[p] = grid.u[i0 + p] + grid.u_shift;
+      kernels::table_sums(ws.isa(), row, u, points, sines.t.data(), w.indices.data(), re, im);
+      for (int p = 0; p < points; ++p) power[nu * j + i0 + p] = re[p] * re[p] + im[p] * im[p];
     }
   }
 }
@@ -52,17 +55,19 @@ void table_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& sample
     return;
   }
   convert_samples(samples, ws);
+  // Rows are handed out one at a time, so that a thread slowed by other work
+  // on the machine takes fewer of them; each point is summed alike on any.
   const std::size_t rows = grid.v.size();
   const double terms = static_cast<double>(points) * samples.count;
   const int shares =
       terms < kParallelTerms
           ? 1
           : static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ws.threads()), rows));
-  const std::size_t per_share = (rows + static_cast<std::size_t>(shares) - 1) / shares;
+  std::atomic<std::size_t> next_row{0};
   auto job = [&](int s) {
-    const std::size_t j0 = std::min(rows, static_cast<std::size_t>(s) * per_share);
-    const std::size_t j1 = std::min(rows, j0 + per_share);
-    table_rows(grid, samples.count, sines, ws, ws.share(s), j0, j1, power);
+    for (std::size_t j = next_row++; j < rows; j = next_row++) {
+      table_rows(grid, samples.count, sines, ws, ws.share(s), j, j + 1, power);
+    }
   };
   ws.pool().run(shares, job);
 }

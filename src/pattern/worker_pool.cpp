@@ -37,23 +37,21 @@ void WorkerPool::stop_workers() {
 
 void WorkerPool::run_shares(int shares, void* job, Call call) {
   shares = std::clamp(shares, 1, threads_);
-  if (shares > 1) {
-    if (workers_.empty()) start_workers();
-    {
-      std::lock_guard lock(mutex_);
-      job_ = job;
-      call_ = call;
-      shares_ = shares;
-      pending_ = shares - 1;
-      ++generation_;
-    }
-    wake_.notify_all();
+  if (shares == 1) return call(job, 0);
+  if (workers_.empty()) start_workers();
+  {
+    std::lock_guard lock(mutex_);
+    job_ = job;
+    call_ = call;
+    shares_ = shares;
+    open_ = true;
+    ++generation_;
   }
+  wake_.notify_all();
   call(job, 0);
-  if (shares > 1) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-  }
+  std::unique_lock lock(mutex_);
+  open_ = false;
+  done_.wait(lock, [this] { return active_ == 0; });
 }
 
 void WorkerPool::work(int share, std::uint64_t seen) {
@@ -62,13 +60,14 @@ void WorkerPool::work(int share, std::uint64_t seen) {
     wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;
-    if (share >= shares_) continue;
+    if (!open_ || share >= shares_) continue;
+    ++active_;
     void* job = job_;
     const Call call = call_;
     lock.unlock();
     call(job, share);
     lock.lock();
-    if (--pending_ == 0) done_.notify_one();
+    if (--active_ == 0) done_.notify_one();
   }
 }
 

@@ -1,7 +1,12 @@
 // A small pool of worker threads for the grid transforms. The calling thread
-// takes share 0 of every job and the workers the others, so a pool of one
+// runs share 0 of every job and the workers the others, so a pool of one
 // thread starts no worker at all. Workers start on the first job that needs
 // them and wait, without spinning, until the next one.
+//
+// A job hands its work out itself, piece by piece from a shared counter, so
+// that share 0 alone can finish it: a worker that wakes only after share 0
+// has returned (the machine being busy with other work) is not waited for
+// and does not run.
 #pragma once
 
 #include <condition_variable>
@@ -24,8 +29,9 @@ class WorkerPool {
   // Takes effect from the next job; running workers are stopped first.
   void set_threads(int threads);
 
-  // Calls job(share) for share = 0 .. shares - 1, each share on its own
-  // thread (shares is at most threads()), and returns when all are done.
+  // Calls job(0) on this thread and job(share) for the shares 1 .. shares - 1
+  // (shares is at most threads()) whose workers start before job(0) returns,
+  // each on its own thread; returns when every share started has returned.
   template <typename Job>
   void run(int shares, Job& job) {
     run_shares(shares, &job, [](void* j, int share) { (*static_cast<Job*>(j))(share); });
@@ -46,7 +52,8 @@ class WorkerPool {
   std::condition_variable done_;
   std::uint64_t generation_ = 0;  // counts the jobs handed to the workers
   int shares_ = 0;                // shares of the current job
-  int pending_ = 0;               // worker shares of the current job not yet finished
+  bool open_ = false;             // share 0 of the current job has not returned yet
+  int active_ = 0;                // worker shares running
   void* job_ = nullptr;
   Call call_ = nullptr;
   bool stopping_ = false;

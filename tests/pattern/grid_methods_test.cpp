@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -237,15 +238,24 @@ TEST(SinCos, MatchesTheMathsLibraryToTheLastPlace) {
   }
 }
 
-TEST(WorkerPool, RunsEveryShareOnceAndSurvivesAChangeOfThreads) {
+TEST(WorkerPool, SharesAJobsPiecesOutOnceEachAndSurvivesAChangeOfThreads) {
   WorkerPool pool(3);
   for (int threads : {3, 1, 2}) {
     pool.set_threads(threads);
     for (int job = 0; job < 50; ++job) {
-      std::vector<int> runs(4, 0);
-      auto count = [&](int share) { ++runs[static_cast<std::size_t>(share)]; };
-      pool.run(4, count);  // more shares than threads: as many as there are threads run
-      for (int s = 0; s < 4; ++s) ASSERT_EQ(runs[static_cast<std::size_t>(s)], s < threads ? 1 : 0);
+      std::vector<std::atomic<int>> done(64);
+      std::vector<std::atomic<int>> shares(4);
+      std::atomic<int> next{0};
+      auto work = [&](int share) {
+        ++shares[static_cast<std::size_t>(share)];
+        for (int piece = next++; piece < 64; piece = next++)
+          ++done[static_cast<std::size_t>(piece)];
+      };
+      pool.run(4, work);
+      for (const auto& d : done) ASSERT_EQ(d, 1);
+      EXPECT_EQ(shares[0], 1);
+      for (int s = 1; s < 4; ++s)
+        ASSERT_LE(shares[static_cast<std::size_t>(s)], s < threads ? 1 : 0);
     }
   }
 }
