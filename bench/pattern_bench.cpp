@@ -167,12 +167,15 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      failed_ = failed_ || run.error_occurred;
       const bool plain = run.run_type == Run::RT_Iteration;
       if (plain && !run.error_occurred)
         seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
+
+  bool failed() const { return failed_; }
 
   void print_summary() const {
     std::printf("\nRatios measured in this run (real time):\n");
@@ -204,6 +207,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> seconds_;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -216,5 +220,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_summary();
   benchmark::Shutdown();
-  return 0;
+  return reporter.failed() ? 1 : 0;
 }
