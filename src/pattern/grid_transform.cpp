@@ -11,7 +11,8 @@ namespace pattern {
 namespace {
 
 // Below this many points the exact transform is summed point by point: the
-// separable form takes at least four sines and cosines per sample.
+// separable form takes at least four sines and cosines per sample, a point
+// one.
 constexpr std::size_t kSeparablePoints = 4;
 
 void point_by_point(const FrequencyGrid& grid, const ApertureSampleSet& samples,
@@ -35,11 +36,12 @@ void point_by_point(const FrequencyGrid& grid, const ApertureSampleSet& samples,
 
 void grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples, const SineTable& sines,
                 GridWorkspace& ws, std::span<double> power) {
-  const bool few = grid.u.size() * grid.v.size() < kSeparablePoints;
-  if (ws.point_by_point() || (few && grid.transform == Transform::Exact)) {
+  if (ws.point_by_point()) {
     point_by_point(grid, samples, sines, power);
   } else if (grid.transform == Transform::Table) {
     table_grid_power(grid, samples, sines, ws, power);
+  } else if (grid.u.size() * grid.v.size() < kSeparablePoints) {
+    direct_grid_power(grid, samples, ws, power);
   } else {
     separable_grid_power(grid, samples, ws, power);
   }

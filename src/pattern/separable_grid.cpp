@@ -22,7 +22,7 @@ static_assert(kAnchorSpacing % kSpan == 0 && kPanel % kAnchorSpacing == 0);
 // An axis is evenly spaced when every frequency lies this close (relative to
 // the largest) to the line through its ends.
 constexpr double kEvenTolerance = 8 * std::numeric_limits<double>::epsilon();
-constexpr int kRunsPerThread = 4;
+constexpr int kSampleParts = 4;
 
 // One axis of the grid and the sample coordinate along it.
 struct Axis {
@@ -292,42 +292,47 @@ void sum_block(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w, 
   }
 }
 
-// Rows [r0, r1): all samples, then the powers.
-void sum_rows(const Layout& l, int r0, int r1, GridWorkspace& ws, ShareScratch& w,
-              std::span<double> power) {
-  double* sums_re = ws.sums_re.data();
-  double* sums_im = ws.sums_im.data();
-  const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(r0) * l.padded;
-  const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(r1) * l.padded;
-  std::fill(sums_re + first, sums_re + last, 0.0);
-  std::fill(sums_im + first, sums_im + last, 0.0);
+// Part `part` of `parts` of the samples into its own sums, every row.
+void sum_part(const Layout& l, int part, int parts, GridWorkspace& ws, ShareScratch& w) {
+  const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(l.rows.size()) * l.padded;
+  double* sums_re = ws.sums_re.data() + part * size;
+  double* sums_im = ws.sums_im.data() + part * size;
+  std::fill(sums_re, sums_re + size, 0.0);
+  std::fill(sums_im, sums_im + size, 0.0);
   size_scratch(w, l.rows.size());
-  for (int k0 = 0; k0 < l.samples; k0 += kBlockSamples) {
-    sum_block(l, k0, std::min(kBlockSamples, l.samples - k0), r0, r1, w, sums_re, sums_im);
+  const int begin = static_cast<int>(static_cast<long long>(l.samples) * part / parts);
+  const int end = static_cast<int>(static_cast<long long>(l.samples) * (part + 1) / parts);
+  for (int k0 = begin; k0 < end; k0 += kBlockSamples) {
+    sum_block(l, k0, std::min(kBlockSamples, end - k0), 0, l.rows.size(), w, sums_re, sums_im);
   }
-  for (int r = r0; r < r1; ++r) {
+}
+
+// The parts' sums added in part order, and the powers.
+void powers(const Layout& l, int parts, const GridWorkspace& ws, std::span<double> power) {
+  const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(l.rows.size()) * l.padded;
+  for (int r = 0; r < l.rows.size(); ++r) {
     for (int c = 0; c < l.columns.size(); ++c) {
       const std::ptrdiff_t e = static_cast<std::ptrdiff_t>(r) * l.padded + c;
+      double re = ws.sums_re[static_cast<std::size_t>(e)];
+      double im = ws.sums_im[static_cast<std::size_t>(e)];
+      for (int part = 1; part < parts; ++part) {
+        re += ws.sums_re[static_cast<std::size_t>(part * size + e)];
+        im += ws.sums_im[static_cast<std::size_t>(part * size + e)];
+      }
       const std::size_t out = l.transposed ? static_cast<std::size_t>(l.nu) * c + r
                                            : static_cast<std::size_t>(l.nu) * r + c;
-      power[out] = sums_re[e] * sums_re[e] + sums_im[e] * sums_im[e];
+      power[out] = re * re + im * im;
     }
   }
 }
 
-// Threads for the grid: one for a grid too small to gain from more.
-int share_count(const Layout& l, int threads) {
+// The samples of a grid large enough to share out among threads are summed
+// in kSampleParts parts (a number that does not depend on the threads), each
+// part by one thread, and the parts' sums added in order: no thread repeats
+// another's factors, and every point is summed alike whatever the threads.
+int part_count(const Layout& l) {
   const double terms = static_cast<double>(l.padded) * l.rows.size() * l.samples;
-  if (terms < kParallelTerms) return 1;
-  return std::clamp(l.rows.size() / l.tile.rows, 1, threads);
-}
-
-// Runs of rows handed out one at a time: a few per thread, so that a thread
-// slowed by other work on the machine takes fewer of them, and at least a
-// tile of rows each (every run fills its own column factors).
-int run_count(const Layout& l, int shares) {
-  if (shares == 1) return 1;
-  return std::clamp(l.rows.size() / l.tile.rows, 1, kRunsPerThread * shares);
+  return terms < kParallelTerms ? 1 : kSampleParts;
 }
 
 }  // namespace
@@ -341,22 +346,49 @@ void separable_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& sa
     return;
   }
   const Layout l = make_layout(grid, samples, ws.isa());
-  const auto sums = static_cast<std::size_t>(l.rows.size()) * static_cast<std::size_t>(l.padded);
+  const int parts = part_count(l);
+  const auto sums = static_cast<std::size_t>(parts) * static_cast<std::size_t>(l.rows.size()) *
+                    static_cast<std::size_t>(l.padded);
   fit(ws.sums_re, sums);
   fit(ws.sums_im, sums);
-  // Every row is summed alike whichever run or thread it falls to: its
-  // factors are stepped from the anchor at or before the run's first row.
-  const int shares = share_count(l, ws.threads());
-  const int runs = run_count(l, shares);
-  std::atomic<int> next_run{0};
+  std::atomic<int> next_part{0};
   auto job = [&](int s) {
-    for (int run = next_run++; run < runs; run = next_run++) {
-      const int r0 = l.rows.size() * run / runs;
-      const int r1 = l.rows.size() * (run + 1) / runs;
-      sum_rows(l, r0, r1, ws, ws.share(s), power);
+    for (int part = next_part++; part < parts; part = next_part++) {
+      sum_part(l, part, parts, ws, ws.share(s));
     }
   };
-  ws.pool().run(shares, job);
+  ws.pool().run(std::min(parts, ws.threads()), job);
+  powers(l, parts, ws, power);
+}
+
+void direct_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples,
+                       GridWorkspace& ws, std::span<double> power) {
+  ShareScratch& w = ws.share(0);
+  for (auto* v : {&w.angle, &w.sine, &w.cosine}) fit(*v, kBlockSamples);
+  const std::size_t nu = grid.u.size();
+  for (std::size_t j = 0; j < grid.v.size(); ++j) {
+    const double v = grid.v[j] + grid.v_shift;
+    for (std::size_t i = 0; i < nu; ++i) {
+      const double u = grid.u[i] + grid.u_shift;
+      double re = 0;
+      double im = 0;
+      for (int k0 = 0; k0 < samples.count; k0 += kBlockSamples) {
+        const int n = std::min(kBlockSamples, samples.count - k0);
+        for (int s = 0; s < n; ++s) {
+          const auto k = static_cast<std::size_t>(k0 + s);
+          const double psi = u * samples.x[k] + v * samples.y[k];
+          w.angle[s] = samples.phased ? psi - samples.phase[k] : psi;
+        }
+        kernels::sin_cos(ws.isa(), w.angle.data(), n, w.sine.data(), w.cosine.data());
+        for (int s = 0; s < n; ++s) {
+          const double a = samples.amp[static_cast<std::size_t>(k0 + s)];
+          re += a * w.cosine[s];
+          im -= a * w.sine[s];
+        }
+      }
+      power[nu * j + i] = re * re + im * im;
+    }
+  }
 }
 
 }  // namespace pattern

@@ -23,4 +23,10 @@ namespace pattern {
 void separable_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples,
                           GridWorkspace& ws, std::span<double> power);
 
+// The same for a grid of a few points, each summed on its own as the
+// point-by-point transform sums it, with the sines and cosines of a block of
+// samples taken together.
+void direct_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& samples,
+                       GridWorkspace& ws, std::span<double> power);
+
 }  // namespace pattern

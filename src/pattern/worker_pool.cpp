@@ -1,8 +1,16 @@
 #include "pattern/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace pattern {
+
+namespace {
+
+// How long a worker watches for the next job before it sleeps.
+constexpr std::chrono::microseconds kWatch{200};
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)) {}
 
@@ -46,6 +54,7 @@ void WorkerPool::run_shares(int shares, void* job, Call call) {
     shares_ = shares;
     open_ = true;
     ++generation_;
+    posted_.store(generation_, std::memory_order_release);
   }
   wake_.notify_all();
   call(job, 0);
@@ -57,6 +66,13 @@ void WorkerPool::run_shares(int shares, void* job, Call call) {
 void WorkerPool::work(int share, std::uint64_t seen) {
   std::unique_lock lock(mutex_);
   for (;;) {
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    while (posted_.load(std::memory_order_acquire) == seen &&
+           std::chrono::steady_clock::now() < until) {
+      __builtin_ia32_pause();  // keeps the processor, easing its pipeline and power
+    }
+    lock.lock();
     wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;

@@ -1,7 +1,9 @@
 // A small pool of worker threads for the grid transforms. The calling thread
 // runs share 0 of every job and the workers the others, so a pool of one
 // thread starts no worker at all. Workers start on the first job that needs
-// them and wait, without spinning, until the next one.
+// them. After a job a worker watches for the next one for a fraction of a
+// millisecond (the jobs of one evaluation follow each other closely, and
+// waking a sleeping thread takes about as long), then sleeps until it comes.
 //
 // A job hands its work out itself, piece by piece from a shared counter, so
 // that share 0 alone can finish it: a worker that wakes only after share 0
@@ -9,6 +11,7 @@
 // and does not run.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -50,10 +53,11 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::uint64_t generation_ = 0;  // counts the jobs handed to the workers
-  int shares_ = 0;                // shares of the current job
-  bool open_ = false;             // share 0 of the current job has not returned yet
-  int active_ = 0;                // worker shares running
+  std::uint64_t generation_ = 0;          // counts the jobs handed to the workers
+  std::atomic<std::uint64_t> posted_{0};  // generation_, for the workers watching
+  int shares_ = 0;                        // shares of the current job
+  bool open_ = false;                     // share 0 of the current job has not returned yet
+  int active_ = 0;                        // worker shares running
   void* job_ = nullptr;
   Call call_ = nullptr;
   bool stopping_ = false;
