@@ -10,11 +10,12 @@ namespace pattern {
 
 namespace {
 
-// Below this many points the exact transform is summed point by point: the
-// separable form takes at least four sines and cosines per sample, a point
-// one.
+// Below this many points the exact transform sums every point on its own
+// (with vector sines and cosines): the separable form takes at least four
+// sines and cosines per sample, a single point one.
 constexpr std::size_t kSeparablePoints = 4;
 
+// Every point with the point-by-point transforms themselves.
 void point_by_point(const FrequencyGrid& grid, const ApertureSampleSet& samples,
                     const SineTable& sines, std::span<double> power) {
   const int n = samples.phased ? samples.count : -samples.count;

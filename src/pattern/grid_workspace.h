@@ -22,9 +22,9 @@ struct ShareScratch {
   std::vector<double> x_re, x_im;  // column factors, [sample][column]
   std::vector<double> b_re, b_im;  // weighted row factors, [row][sample]
   std::vector<double> col_re, col_im, col_step_re, col_step_im;  // column factor, step
-  std::vector<double> fine_re, fine_im;      // fine column factors, [fine step][sample]
-  std::vector<double> coarse_re, coarse_im;  // coarse column factors, [span][sample]
-  std::vector<double> row_re, row_im, row_step_re, row_step_im;  // running row factor, step
+  std::vector<double> fine_re, fine_im;          // fine column factors, [fine step][sample]
+  std::vector<double> coarse_re, coarse_im;      // coarse column factors, [span][sample]
+  std::vector<double> row_step_re, row_step_im;  // row factor step
   std::vector<double> angle, sine, cosine;
   // Table transform.
   std::vector<double> vy;    // v y(k) of the current row

@@ -16,12 +16,14 @@ constexpr int kBlockSamples = 32;   // samples whose factors are held at once
 // exp(-i f(c0 + kSpan m) p) exp(-i l step p): a coarse factor times a fine one.
 constexpr int kSpan = 8;
 // Columns or rows whose factors are held at once: a multiple of the anchor
-// spacing, of kSpan and of every tile's columns.
+// spacing (so that every panel starts on an anchor), of kSpan and of every
+// tile's columns.
 constexpr int kPanel = 256;
 static_assert(kAnchorSpacing % kSpan == 0 && kPanel % kAnchorSpacing == 0);
 // An axis is evenly spaced when every frequency lies this close (relative to
 // the largest) to the line through its ends.
 constexpr double kEvenTolerance = 8 * std::numeric_limits<double>::epsilon();
+// Parts of the samples of a grid shared out among threads (see part_count).
 constexpr int kSampleParts = 4;
 
 // One axis of the grid and the sample coordinate along it.
@@ -102,20 +104,9 @@ void exact_factors(const Layout& l, const Axis& a, double f, int k0, int n, Shar
   }
 }
 
-// (re, im) times (step_re, step_im), sample by sample, in place. This loop
-// and the two below are compiled for three instruction sets, the widest the
-// processor runs chosen when the program starts.
-__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void advance(
-    int n, double* __restrict re, double* __restrict im, const double* __restrict step_re,
-    const double* __restrict step_im) {
-  for (int s = 0; s < n; ++s) {
-    const double next_re = re[s] * step_re[s] - im[s] * step_im[s];
-    im[s] = re[s] * step_im[s] + im[s] * step_re[s];
-    re[s] = next_re;
-  }
-}
-
 // (out_re, out_im) = (re, im) times (step_re, step_im), sample by sample.
+// This loop and the one below are compiled for three instruction sets, the
+// widest the processor runs chosen when the program starts.
 __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void rotate(
     int n, const double* __restrict re, const double* __restrict im,
     const double* __restrict step_re, const double* __restrict step_im, double* __restrict out_re,
@@ -232,29 +223,21 @@ void anchor_row(const Layout& l, int k0, int n, int r, ShareScratch& w, double* 
   }
 }
 
-// Weighted row factors of samples [k0, k0 + n) for rows [r0, r1), each from
-// the row before or exact at an anchor; a first row between anchors is
-// stepped from the anchor before it.
+// Weighted row factors of samples [k0, k0 + n) for rows [r0, r1), r0 a
+// multiple of kPanel: each exact at an anchor, or from the row before.
 void fill_rows(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w) {
   const Axis& a = l.rows;
   if (a.anchor_every > 1) {
     exact_factors(l, a, a.step, k0, n, w, w.row_step_re.data(), w.row_step_im.data());
   }
-  const double* step_re = w.row_step_re.data();
-  const double* step_im = w.row_step_im.data();
   for (int r = r0; r < r1; ++r) {
     double* re = w.b_re.data() + static_cast<std::ptrdiff_t>(r - r0) * kBlockSamples;
     double* im = w.b_im.data() + static_cast<std::ptrdiff_t>(r - r0) * kBlockSamples;
-    const int anchor = r - r % a.anchor_every;
-    if (anchor == r) {
+    if (r % a.anchor_every == 0) {
       anchor_row(l, k0, n, r, w, re, im);
-    } else if (r > r0) {
-      rotate(n, re - kBlockSamples, im - kBlockSamples, step_re, step_im, re, im);
     } else {
-      anchor_row(l, k0, n, anchor, w, w.row_re.data(), w.row_im.data());
-      for (int q = anchor + 1; q < r; ++q)
-        advance(n, w.row_re.data(), w.row_im.data(), step_re, step_im);
-      rotate(n, w.row_re.data(), w.row_im.data(), step_re, step_im, re, im);
+      rotate(n, re - kBlockSamples, im - kBlockSamples, w.row_step_re.data(), w.row_step_im.data(),
+             re, im);
     }
   }
 }
@@ -264,8 +247,8 @@ void size_scratch(ShareScratch& w, int rows) {
   fit(w.x_im, static_cast<std::size_t>(kBlockSamples) * kPanel);
   fit(w.b_re, static_cast<std::size_t>(std::min(rows, kPanel)) * kBlockSamples);
   fit(w.b_im, static_cast<std::size_t>(std::min(rows, kPanel)) * kBlockSamples);
-  for (auto* v : {&w.col_re, &w.col_im, &w.col_step_re, &w.col_step_im, &w.row_re, &w.row_im,
-                  &w.row_step_re, &w.row_step_im, &w.angle, &w.sine, &w.cosine}) {
+  for (auto* v : {&w.col_re, &w.col_im, &w.col_step_re, &w.col_step_im, &w.row_step_re,
+                  &w.row_step_im, &w.angle, &w.sine, &w.cosine}) {
     fit(*v, kBlockSamples);
   }
   fit(w.fine_re, static_cast<std::size_t>(kSpan) * kBlockSamples);
@@ -274,11 +257,11 @@ void size_scratch(ShareScratch& w, int rows) {
   fit(w.coarse_im, static_cast<std::size_t>(kPanel / kSpan) * kBlockSamples);
 }
 
-// One block of samples into the sums of rows [r0, r1).
-void sum_block(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w, double* sums_re,
-               double* sums_im) {
-  for (int p0 = r0; p0 < r1; p0 += kPanel) {
-    const int p1 = std::min(r1, p0 + kPanel);
+// One block of samples into the sums of every row, a panel of rows and of
+// columns at a time.
+void sum_block(const Layout& l, int k0, int n, ShareScratch& w, double* sums_re, double* sums_im) {
+  for (int p0 = 0; p0 < l.rows.size(); p0 += kPanel) {
+    const int p1 = std::min(l.rows.size(), p0 + kPanel);
     fill_rows(l, k0, n, p0, p1, w);
     for (int c0 = 0; c0 < l.columns.size(); c0 += kPanel) {
       const int c1 = std::min(l.columns.size(), c0 + kPanel);
@@ -303,7 +286,7 @@ void sum_part(const Layout& l, int part, int parts, GridWorkspace& ws, ShareScra
   const int begin = static_cast<int>(static_cast<long long>(l.samples) * part / parts);
   const int end = static_cast<int>(static_cast<long long>(l.samples) * (part + 1) / parts);
   for (int k0 = begin; k0 < end; k0 += kBlockSamples) {
-    sum_block(l, k0, std::min(kBlockSamples, end - k0), 0, l.rows.size(), w, sums_re, sums_im);
+    sum_block(l, k0, std::min(kBlockSamples, end - k0), w, sums_re, sums_im);
   }
 }
 

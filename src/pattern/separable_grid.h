@@ -3,12 +3,13 @@
 // v_c y(k))), every grid point is
 //   F(u_i, v_j) = sum over k of a(k) exp(-i u_i x(k)) exp(-i v_j y(k)),
 // a complex matrix product of column factors and weighted row factors. Along
-// an evenly spaced axis each factor comes from its neighbour by one complex
-// multiplication, with an exact sine and cosine every 32 points so that
+// an evenly spaced axis the factors come from their neighbours by complex
+// multiplications, with an exact sine and cosine every 32 points so that
 // rounding cannot build up; an uneven axis takes sine and cosine at every
 // point. The product runs in blocks of samples that stay in cache, with real
-// and imaginary parts in separate arrays for the vector kernels, and the grid
-// rows are shared out among the workspace's threads.
+// and imaginary parts in separate arrays for the vector kernels; a large
+// grid's samples are summed in parts shared out among the workspace's
+// threads.
 #pragma once
 
 #include <span>

@@ -123,6 +123,7 @@ TEST_F(GridMethods, TheSeparableExactTransformAgreesWithThePointByPointSums) {
       {"defaults", 25, 25, 0.0157, 0.12, -0.05},
       {"largest", 141, 141, 0.0056, 0.3, 0.2},
       {"wider than a panel", 301, 7, 0.004, -0.7, 0.0},
+      {"taller than a panel", 17, 300, 0.004, 0.0, 0.6},
       {"fine v-scan", 1, 25, 0.0157, 2.5, -3.1},
       {"three columns", 3, 40, 0.01, 0, 0},
       {"a single row", 60, 1, 0.01, 0.1, 0.1},
