@@ -31,8 +31,10 @@ start_target() {
   local t=$1
   mkdir -p "$work/$t/corpus" "$work/$t/tmp"
   cp fuzz/corpus/"$t"/* "$work/$t/corpus/"
+  local options=()
+  [ -f "fuzz/$t.dict" ] && options+=(-dict="$PWD/fuzz/$t.dict")
   TMPDIR="$work/$t/tmp" "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
-    -artifact_prefix="$findings/$t-" -print_final_stats=1 "$work/$t/corpus" \
+    -artifact_prefix="$findings/$t-" -print_final_stats=1 "${options[@]}" "$work/$t/corpus" \
     >"$work/$t.log" 2>&1 &
   pids[$t]=$!
 }
@@ -43,18 +45,23 @@ report_target() {
     local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log")
     echo "fuzz_$t: ${runs:-?} inputs in ${seconds} s, no finding"
+    passed=$((passed + 1))
   else
     echo "fuzz_$t: FAILED"
-    grep -v -E '^#[0-9]+' "$work/$t.log" | tail -n 60
-    failed=1
+    # From the first report of the fault to the end of the log.
+    sed -n '/ERROR\|runtime error\|ALARM\|deadly signal\|out-of-memory/,$p' "$work/$t.log" |
+      grep -v -E '^#[0-9]+' | head -n 150
+    failed=$((failed + 1))
   fi
 }
 
 declare -A pids
+passed=0
 failed=0
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pair=("${targets[@]:i:2}")
   for t in "${pair[@]}"; do start_target "$t"; done
   for t in "${pair[@]}"; do report_target "$t"; done
 done
-exit "$failed"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
