@@ -23,8 +23,10 @@ static_assert(kAnchorSpacing % kSpan == 0 && kPanel % kAnchorSpacing == 0);
 // An axis is evenly spaced when every frequency lies this close (relative to
 // the largest) to the line through its ends.
 constexpr double kEvenTolerance = 8 * std::numeric_limits<double>::epsilon();
-// Parts of the samples of a grid shared out among threads (see part_count).
-constexpr int kSampleParts = 4;
+// Parts of the samples of a grid shared out among threads (see part_count):
+// at most this many, of at least this many samples.
+constexpr int kMostParts = 16;
+constexpr int kPartSamples = 4 * kBlockSamples;
 
 // One axis of the grid and the sample coordinate along it.
 struct Axis {
@@ -310,12 +312,14 @@ void powers(const Layout& l, int parts, const GridWorkspace& ws, std::span<doubl
 }
 
 // The samples of a grid large enough to share out among threads are summed
-// in kSampleParts parts (a number that does not depend on the threads), each
-// part by one thread, and the parts' sums added in order: no thread repeats
-// another's factors, and every point is summed alike whatever the threads.
+// in parts (as many as the samples fill, up to kMostParts, whatever the
+// threads), each part by one thread, and the parts' sums added in order: no
+// thread repeats another's factors, every point is summed alike whatever the
+// threads, and a thread slowed by other work on the machine takes fewer parts.
 int part_count(const Layout& l) {
   const double terms = static_cast<double>(l.padded) * l.rows.size() * l.samples;
-  return terms < kParallelTerms ? 1 : kSampleParts;
+  if (terms < kParallelTerms) return 1;
+  return std::clamp(l.samples / kPartSamples, 1, kMostParts);
 }
 
 }  // namespace
