@@ -216,7 +216,7 @@ constexpr double kRoundingShift = 0x1.8p52;
     const double away = std::abs(nearest) > std::abs(t);
     const double turns = nearest - std::copysign(away, t);
     const double j = s - kTurn * turns + (kTurn + 0.5);
-    indices[k] = (j >= 0) & (j < 2 * kTurn + 1) ? static_cast<int>(j) : kTurn;
+    indices[k] = ((j >= 0) & (j < 2 * kTurn + 1)) ? static_cast<int>(j) : kTurn;
   }
   return huge != 0;
 }
