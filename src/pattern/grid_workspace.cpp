@@ -8,10 +8,13 @@ namespace pattern {
 namespace {
 
 constexpr int kMostThreads = 64;
+// Threads taken by default: every processor, up to the parts a grid's
+// samples are summed in, beyond which more threads would only wait.
+constexpr int kDefaultThreads = 16;
 
 int processors() {
   const unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(n), 1, kMostThreads);
+  return std::clamp(static_cast<int>(n), 1, kDefaultThreads);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct ShareScratch {
 
 class GridWorkspace {
  public:
-  // Uses every processor the machine reports.
+  // Uses every processor the machine reports, up to sixteen.
   GridWorkspace();
 
   int threads() const { return pool_.threads(); }
