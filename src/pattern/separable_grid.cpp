@@ -106,16 +106,24 @@ void exact_factors(const Layout& l, const Axis& a, double f, int k0, int n, Shar
   }
 }
 
-// (out_re, out_im) = (re, im) times (step_re, step_im), sample by sample.
-// This loop and the one below are compiled for three instruction sets, the
-// widest the processor runs chosen when the program starts.
-__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void rotate(
-    int n, const double* __restrict re, const double* __restrict im,
-    const double* __restrict step_re, const double* __restrict step_im, double* __restrict out_re,
-    double* __restrict out_im) {
-  for (int s = 0; s < n; ++s) {
-    out_re[s] = re[s] * step_re[s] - im[s] * step_im[s];
-    out_im[s] = re[s] * step_im[s] + im[s] * step_re[s];
+// Lines of factors, kBlockSamples apart, each line r < lines but every
+// `every`-th (already exact) the line before times (step_re, step_im), sample
+// by sample for samples s < n. This loop and the one below are compiled for
+// three instruction sets, the widest the processor runs chosen when the
+// program starts.
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void step_lines(
+    int n, int lines, int every, double* __restrict re, double* __restrict im,
+    const double* __restrict step_re, const double* __restrict step_im) {
+  for (int r = 1; r < lines; ++r) {
+    if (r % every == 0) continue;
+    const double* prev_re = re + (r - 1) * kBlockSamples;
+    const double* prev_im = im + (r - 1) * kBlockSamples;
+    double* line_re = re + r * kBlockSamples;
+    double* line_im = im + r * kBlockSamples;
+    for (int s = 0; s < n; ++s) {
+      line_re[s] = prev_re[s] * step_re[s] - prev_im[s] * step_im[s];
+      line_im[s] = prev_re[s] * step_im[s] + prev_im[s] * step_re[s];
+    }
   }
 }
 
@@ -170,41 +178,32 @@ void fill_even_columns(const Layout& l, int k0, int n, int c0, int c1, int width
   exact_factors(l, a, a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
   std::fill_n(fine_re, n, 1.0);
   std::fill_n(fine_im, n, 0.0);
-  for (int f = 1; f < kSpan; ++f) {
-    const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(f) * kBlockSamples;
-    rotate(n, fine_re + line - kBlockSamples, fine_im + line - kBlockSamples, w.col_step_re.data(),
-           w.col_step_im.data(), fine_re + line, fine_im + line);
-  }
+  step_lines(n, kSpan, kSpan, fine_re, fine_im, w.col_step_re.data(), w.col_step_im.data());
   const int spans = (c1 - c0 + kSpan - 1) / kSpan;
-  exact_factors(l, a, kSpan * a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
+  const int anchor_spans = a.anchor_every / kSpan;
   double* coarse_re = w.coarse_re.data();
   double* coarse_im = w.coarse_im.data();
-  for (int m = 0; m < spans; ++m) {
-    double* re = coarse_re + m * kBlockSamples;
-    double* im = coarse_im + m * kBlockSamples;
-    if (m * kSpan % a.anchor_every == 0) {
-      exact_factors(l, a, a.f[static_cast<std::size_t>(c0 + m * kSpan)], k0, n, w, re, im);
-    } else {
-      rotate(n, re - kBlockSamples, im - kBlockSamples, w.col_step_re.data(), w.col_step_im.data(),
-             re, im);
-    }
+  for (int m = 0; m < spans; m += anchor_spans) {
+    exact_factors(l, a, a.f[static_cast<std::size_t>(c0 + m * kSpan)], k0, n, w,
+                  coarse_re + m * kBlockSamples, coarse_im + m * kBlockSamples);
   }
+  exact_factors(l, a, kSpan * a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
+  step_lines(n, spans, anchor_spans, coarse_re, coarse_im, w.col_step_re.data(),
+             w.col_step_im.data());
   span_products(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, w.x_re.data(),
                 w.x_im.data());
 }
 
 // Column factors exp(-i f(c) p(k)) of samples [k0, k0 + n) for columns
 // [c0, c1), c0 a multiple of kPanel, into rows of `width` (a multiple of the
-// layout's unit); the columns from c1 - c0 on are 0.
+// layout's unit). The columns from c1 - c0 on hold whatever factors were
+// there: each column of sums depends on its own column of factors alone, and
+// those of the padding are not read.
 void fill_columns(const Layout& l, int k0, int n, int c0, int c1, int width, ShareScratch& w) {
   if (l.columns.anchor_every > 1) {
     fill_even_columns(l, k0, n, c0, c1, width, w);
   } else {
     fill_uneven_columns(l, k0, n, c0, c1, width, w);
-  }
-  for (int s = 0; s < n; ++s) {
-    std::fill_n(w.x_re.begin() + s * width + (c1 - c0), width - (c1 - c0), 0.0);
-    std::fill_n(w.x_im.begin() + s * width + (c1 - c0), width - (c1 - c0), 0.0);
   }
 }
 
@@ -229,19 +228,14 @@ void anchor_row(const Layout& l, int k0, int n, int r, ShareScratch& w, double* 
 // multiple of kPanel: each exact at an anchor, or from the row before.
 void fill_rows(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w) {
   const Axis& a = l.rows;
-  if (a.anchor_every > 1) {
-    exact_factors(l, a, a.step, k0, n, w, w.row_step_re.data(), w.row_step_im.data());
+  for (int r = r0; r < r1; r += a.anchor_every) {
+    const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(r - r0) * kBlockSamples;
+    anchor_row(l, k0, n, r, w, w.b_re.data() + line, w.b_im.data() + line);
   }
-  for (int r = r0; r < r1; ++r) {
-    double* re = w.b_re.data() + static_cast<std::ptrdiff_t>(r - r0) * kBlockSamples;
-    double* im = w.b_im.data() + static_cast<std::ptrdiff_t>(r - r0) * kBlockSamples;
-    if (r % a.anchor_every == 0) {
-      anchor_row(l, k0, n, r, w, re, im);
-    } else {
-      rotate(n, re - kBlockSamples, im - kBlockSamples, w.row_step_re.data(), w.row_step_im.data(),
-             re, im);
-    }
-  }
+  if (a.anchor_every == 1) return;
+  exact_factors(l, a, a.step, k0, n, w, w.row_step_re.data(), w.row_step_im.data());
+  step_lines(n, r1 - r0, a.anchor_every, w.b_re.data(), w.b_im.data(), w.row_step_re.data(),
+             w.row_step_im.data());
 }
 
 void size_scratch(ShareScratch& w, int rows) {

@@ -8,7 +8,7 @@ namespace pattern {
 namespace {
 
 // How long a worker watches for the next job before it sleeps.
-constexpr std::chrono::microseconds kWatch{200};
+constexpr std::chrono::microseconds kWatch{500};
 
 }  // namespace
 
