@@ -7,8 +7,17 @@ namespace pattern {
 
 namespace {
 
-// How long a worker watches for the next job before it sleeps.
+// How long a thread watches for what it waits for before it sleeps.
 constexpr std::chrono::microseconds kWatch{500};
+
+// Spins, keeping the processor, until `done` or kWatch has passed.
+template <typename Done>
+void watch_until(Done done) {
+  const auto until = std::chrono::steady_clock::now() + kWatch;
+  while (!done() && std::chrono::steady_clock::now() < until) {
+    __builtin_ia32_pause();  // eases the pipeline and the power while spinning
+  }
+}
 
 }  // namespace
 
@@ -58,32 +67,34 @@ void WorkerPool::run_shares(int shares, void* job, Call call) {
   }
   wake_.notify_all();
   call(job, 0);
+  {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+  // The shares still running are usually about to finish: watch for them
+  // before sleeping, as the workers watch for jobs.
+  watch_until([this] { return active_.load(std::memory_order_acquire) == 0; });
   std::unique_lock lock(mutex_);
-  open_ = false;
-  done_.wait(lock, [this] { return active_ == 0; });
+  done_.wait(lock, [this] { return active_.load() == 0; });
 }
 
 void WorkerPool::work(int share, std::uint64_t seen) {
   std::unique_lock lock(mutex_);
   for (;;) {
     lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    while (posted_.load(std::memory_order_acquire) == seen &&
-           std::chrono::steady_clock::now() < until) {
-      __builtin_ia32_pause();  // keeps the processor, easing its pipeline and power
-    }
+    watch_until([&] { return posted_.load(std::memory_order_acquire) != seen; });
     lock.lock();
     wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;
     if (!open_ || share >= shares_) continue;
-    ++active_;
+    active_.fetch_add(1);
     void* job = job_;
     const Call call = call_;
     lock.unlock();
     call(job, share);
     lock.lock();
-    if (--active_ == 0) done_.notify_one();
+    if (active_.fetch_sub(1) == 1) done_.notify_one();
   }
 }
 

@@ -3,7 +3,8 @@
 // thread starts no worker at all. Workers start on the first job that needs
 // them. After a job a worker watches for the next one for a fraction of a
 // millisecond (the jobs of one evaluation follow each other closely, and
-// waking a sleeping thread takes about as long), then sleeps until it comes.
+// waking a sleeping thread takes about as long), then sleeps until it comes;
+// the calling thread watches the same way for the last worker to finish.
 //
 // A job hands its work out itself, piece by piece from a shared counter, so
 // that share 0 alone can finish it: a worker that wakes only after share 0
@@ -57,7 +58,7 @@ class WorkerPool {
   std::atomic<std::uint64_t> posted_{0};  // generation_, for the workers watching
   int shares_ = 0;                        // shares of the current job
   bool open_ = false;                     // share 0 of the current job has not returned yet
-  int active_ = 0;                        // worker shares running
+  std::atomic<int> active_{0};            // worker shares running
   void* job_ = nullptr;
   Call call_ = nullptr;
   bool stopping_ = false;
