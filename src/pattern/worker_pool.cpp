@@ -8,7 +8,7 @@ namespace pattern {
 namespace {
 
 // How long a thread watches for what it waits for before it sleeps.
-constexpr std::chrono::microseconds kWatch{500};
+constexpr std::chrono::microseconds kWatch{50};
 
 // Spins, keeping the processor, until `done` or kWatch has passed.
 template <typename Done>
@@ -79,15 +79,23 @@ void WorkerPool::run_shares(int shares, void* job, Call call) {
 }
 
 void WorkerPool::work(int share, std::uint64_t seen) {
+  // Watching pays only while this worker reaches its jobs in time; on a
+  // machine busy with other work it would take the processor time the
+  // calling thread needs, so a worker that missed its last job sleeps at once.
+  bool in_time = true;
   std::unique_lock lock(mutex_);
   for (;;) {
-    lock.unlock();
-    watch_until([&] { return posted_.load(std::memory_order_acquire) != seen; });
-    lock.lock();
+    if (in_time) {
+      lock.unlock();
+      watch_until([&] { return posted_.load(std::memory_order_acquire) != seen; });
+      lock.lock();
+    }
     wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;
-    if (!open_ || share >= shares_) continue;
+    if (share >= shares_) continue;
+    in_time = open_;
+    if (!in_time) continue;
     active_.fetch_add(1);
     void* job = job_;
     const Call call = call_;
