@@ -59,8 +59,9 @@ Axis make_axis(std::span<const double> f, double shift, std::span<const core::St
 
 int round_up(int n, int multiple) { return (n + multiple - 1) / multiple * multiple; }
 
-// The product's orientation: columns along u unless u is narrower than a
-// tile and v is longer, so that a single column does not fill whole tiles.
+// The product's orientation: columns along u unless columns along v make
+// fewer sums once the columns are padded to whole tiles (a single column
+// along u would fill a whole tile).
 struct Layout {
   Axis columns;
   Axis rows;
@@ -81,12 +82,13 @@ Layout make_layout(const FrequencyGrid& grid, const ApertureSampleSet& samples, 
   l.tile = kernels::product_tile(isa);
   l.nu = static_cast<int>(grid.u.size());
   const int nv = static_cast<int>(grid.v.size());
-  l.transposed = l.nu < l.tile.columns && nv > l.nu;
+  l.unit = std::max(l.tile.columns, kSpan);
+  l.transposed = static_cast<long long>(round_up(nv, l.unit)) * l.nu <
+                 static_cast<long long>(round_up(l.nu, l.unit)) * nv;
   const Axis u = make_axis(grid.u, grid.u_shift, samples.x);
   const Axis v = make_axis(grid.v, grid.v_shift, samples.y);
   l.columns = l.transposed ? v : u;
   l.rows = l.transposed ? u : v;
-  l.unit = std::max(l.tile.columns, kSpan);
   l.padded = round_up(l.columns.size(), l.unit);
   l.amp = samples.amp;
   if (samples.phased) l.phase = samples.phase;
