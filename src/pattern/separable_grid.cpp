@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace pattern {
@@ -108,23 +109,36 @@ void exact_factors(const Layout& l, const Axis& a, double f, int k0, int n, Shar
   }
 }
 
-// Lines of factors, kBlockSamples apart, each line r < lines but every
-// `every`-th (already exact) the line before times (step_re, step_im), sample
-// by sample for samples s < n. This loop and the one below are compiled for
-// three instruction sets, the widest the processor runs chosen when the
-// program starts.
+// Lines of factors, kBlockSamples apart: each line r < lines but every
+// `every`-th (already exact) is the line before times (step_re, step_im),
+// sample by sample. Eight samples at a time run down the lines in registers;
+// all kBlockSamples are stepped (those past the block's samples are unused).
+// This loop and the one below are compiled for three instruction sets, the
+// widest the processor runs chosen when the program starts.
 __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void step_lines(
-    int n, int lines, int every, double* __restrict re, double* __restrict im,
+    int lines, int every, double* __restrict re, double* __restrict im,
     const double* __restrict step_re, const double* __restrict step_im) {
-  for (int r = 1; r < lines; ++r) {
-    if (r % every == 0) continue;
-    const double* prev_re = re + (r - 1) * kBlockSamples;
-    const double* prev_im = im + (r - 1) * kBlockSamples;
-    double* line_re = re + r * kBlockSamples;
-    double* line_im = im + r * kBlockSamples;
-    for (int s = 0; s < n; ++s) {
-      line_re[s] = prev_re[s] * step_re[s] - prev_im[s] * step_im[s];
-      line_im[s] = prev_re[s] * step_im[s] + prev_im[s] * step_re[s];
+  using Eight = double __attribute__((vector_size(8 * sizeof(double))));
+  static_assert(kBlockSamples % 8 == 0);
+  for (int s = 0; s < kBlockSamples; s += 8) {
+    Eight sr, si, r_re, r_im;
+    std::memcpy(&sr, step_re + s, sizeof sr);
+    std::memcpy(&si, step_im + s, sizeof si);
+    std::memcpy(&r_re, re + s, sizeof r_re);
+    std::memcpy(&r_im, im + s, sizeof r_im);
+    for (int r = 1; r < lines; ++r) {
+      double* line_re = re + r * kBlockSamples + s;
+      double* line_im = im + r * kBlockSamples + s;
+      if (r % every == 0) {
+        std::memcpy(&r_re, line_re, sizeof r_re);
+        std::memcpy(&r_im, line_im, sizeof r_im);
+        continue;
+      }
+      const Eight next_re = r_re * sr - r_im * si;
+      r_im = r_re * si + r_im * sr;
+      r_re = next_re;
+      std::memcpy(line_re, &r_re, sizeof r_re);
+      std::memcpy(line_im, &r_im, sizeof r_im);
     }
   }
 }
@@ -180,7 +194,7 @@ void fill_even_columns(const Layout& l, int k0, int n, int c0, int c1, int width
   exact_factors(l, a, a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
   std::fill_n(fine_re, n, 1.0);
   std::fill_n(fine_im, n, 0.0);
-  step_lines(n, kSpan, kSpan, fine_re, fine_im, w.col_step_re.data(), w.col_step_im.data());
+  step_lines(kSpan, kSpan, fine_re, fine_im, w.col_step_re.data(), w.col_step_im.data());
   const int spans = (c1 - c0 + kSpan - 1) / kSpan;
   const int anchor_spans = a.anchor_every / kSpan;
   double* coarse_re = w.coarse_re.data();
@@ -190,8 +204,7 @@ void fill_even_columns(const Layout& l, int k0, int n, int c0, int c1, int width
                   coarse_re + m * kBlockSamples, coarse_im + m * kBlockSamples);
   }
   exact_factors(l, a, kSpan * a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
-  step_lines(n, spans, anchor_spans, coarse_re, coarse_im, w.col_step_re.data(),
-             w.col_step_im.data());
+  step_lines(spans, anchor_spans, coarse_re, coarse_im, w.col_step_re.data(), w.col_step_im.data());
   span_products(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, w.x_re.data(),
                 w.x_im.data());
 }
@@ -236,7 +249,7 @@ void fill_rows(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w) 
   }
   if (a.anchor_every == 1) return;
   exact_factors(l, a, a.step, k0, n, w, w.row_step_re.data(), w.row_step_im.data());
-  step_lines(n, r1 - r0, a.anchor_every, w.b_re.data(), w.b_im.data(), w.row_step_re.data(),
+  step_lines(r1 - r0, a.anchor_every, w.b_re.data(), w.b_im.data(), w.row_step_re.data(),
              w.row_step_im.data());
 }
 
