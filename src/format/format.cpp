@@ -33,11 +33,31 @@ bool read_quoted(std::string_view text, std::size_t& pos, std::string& out) {
   return false;
 }
 
-// Bounds that keep a malformed layout from asking for unbounded memory: the
-// largest width, count or column, and the most descriptors once repeated
-// descriptors are expanded.
+// Bounds that keep a malformed layout from asking for unbounded memory or
+// time: the largest width, count or column, and the most descriptors once
+// repeated descriptors are expanded and groups run their repeat counts.
 constexpr int kLargestLayoutNumber = 9999;
 constexpr std::size_t kMostDescriptors = 10000;
+
+// The descriptors a layout acts on when every group runs its full repeat
+// count: the work of one pass through the layout (counted just past the
+// bound at most).
+std::size_t expanded_size(const std::vector<Descriptor>& ds) {
+  std::vector<std::size_t> passes = {1};
+  std::size_t total = 0;
+  for (const Descriptor& d : ds) {
+    if (d.kind == Kind::Open) {
+      const auto count = static_cast<std::size_t>(std::max(d.w, 1));
+      passes.push_back(std::min(passes.back() * count, kMostDescriptors + 1));
+    } else if (d.kind == Kind::Close) {
+      passes.pop_back();
+    } else {
+      total += passes.back();
+      if (total > kMostDescriptors) break;
+    }
+  }
+  return total;
+}
 
 Descriptor of_kind(Kind kind) {
   Descriptor d;
@@ -56,6 +76,7 @@ class LayoutParser {
     parse_list();
     skip_blanks();
     if (pos_ != text_.size()) fail("text after the closing parenthesis");
+    if (expanded_size(out_) > kMostDescriptors) fail("more than 10000 descriptors in its groups");
     reversion = last_top_level_open_ >= 0 ? last_top_level_open_ : 1;
     return std::move(out_);
   }

@@ -13,8 +13,12 @@ TEST(HostileLayouts, HugeNegativeOrTooManyDescriptorsAreRefused) {
   for (const char* layout : {
            "(I11111111111111151X)",  // a width past the range of an int
            "(T41,5F-8.3)",           // a negative width
-           "(A-5)", "(I5.-1)", "(G9.3E-2)",
-           "(9999F1.0,9999F1.0)",  // more than 10000 descriptors once expanded
+           "(A-5)",
+           "(I5.-1)",
+           "(G9.3E-2)",
+           "(9999F1.0,9999F1.0)",      // more than 10000 descriptors once expanded
+           "(40(640(6403T0(0/)),/))",  // groups that would run 160 million times
+           "(101(100(I1)))",
        }) {
     SCOPED_TRACE(layout);
     EXPECT_THROW(format::Layout::parse(layout), std::invalid_argument);
@@ -24,6 +28,7 @@ TEST(HostileLayouts, HugeNegativeOrTooManyDescriptorsAreRefused) {
 TEST(HostileLayouts, TheLargestNumbersAndNegativeScalesStillParse) {
   EXPECT_EQ(format::record("(-1P,F6.2)", 12.5), "  1.25");
   EXPECT_NO_THROW(format::Layout::parse("(T9999,9999X,A9999)"));
+  EXPECT_NO_THROW(format::Layout::parse("(100(100(I1)))"));
 }
 
 TEST(HostileLayouts, AScaleFactorPastTheRangeOfADoubleGivesAsterisks) {
