@@ -369,7 +369,7 @@ void PlotPage::draw_scale_bar(const Pass& s, double y_scale, double gain, double
   if (0.01 * q * y_scale * gain * s.peak < kH * kTwelfth) q = 2 * q;
   const double bar = s.peak * gain * 0.01 * q * y_scale;
   const std::string scale =
-      q < 0.01 ? format::record("(1P,G7.1E1,' %')", q) : format::record("(F7.3,' %')", q);
+      q < 0.01 ? format::record("(1P,G7.1e1,' %')", q) : format::record("(F7.3,' %')", q);
   const double x_bar = 0.1 * kW, y_bar = 0.25 * kH;
   pen(x_bar - kT, y_bar + bar, 3);
   pen(x_bar + kT, y_bar + bar, 2);

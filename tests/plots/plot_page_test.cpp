@@ -294,8 +294,8 @@ TEST_F(HandPage, ResidualPatternHasItsScaleBarLossesAndLiftedCentralCut) {
 
 TEST_F(HandPage, ScaleBelowAHundredthOfAPercentIsPrintedWithAnExponent) {
   m.params.par(151) = 0;
-  m.params.par(152) = 0;  // no differences: the scale is 0.0001 of 100, 1E-4 %
-  EXPECT_THAT(compose(0), Contains(StartsWith("( 1.0E-4 %) Lend")));
+  m.params.par(152) = 0;  // no differences: the scale is 0.0001 of 100, 1e-4 %
+  EXPECT_THAT(compose(0), Contains(StartsWith("( 1.0e-4 %) Lend")));
 }
 
 TEST_F(HandPage, LowerTitleNamesTheFeedOffsetWhenThereIsOne) {
