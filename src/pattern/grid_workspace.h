@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "pattern/grid_kernels.h"
-#include "pattern/worker_pool.h"
+#include "rays/amplitude.h"
+#include "rays/worker_pool.h"
 
 namespace pattern {
 
@@ -51,7 +52,9 @@ class GridWorkspace {
   bool point_by_point() const { return point_by_point_; }
   void use_point_by_point(bool on) { point_by_point_ = on; }
 
-  WorkerPool& pool() { return pool_; }
+  rays::WorkerPool& pool() { return pool_; }
+  // The same threads, for tracing the rays of the single-feed aperture field.
+  rays::TraceWorkspace& traces() { return traces_; }
   ShareScratch& share(int s) { return shares_[static_cast<std::size_t>(s)]; }
 
   // Shared by all shares of one grid.
@@ -59,7 +62,8 @@ class GridWorkspace {
   std::vector<double> x, y, phase, amp;  // the samples as doubles (table transform)
 
  private:
-  WorkerPool pool_;
+  rays::WorkerPool pool_;
+  rays::TraceWorkspace traces_{pool_};
   kernels::Isa isa_;
   bool point_by_point_ = false;
   std::vector<ShareScratch> shares_;

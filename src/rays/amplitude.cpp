@@ -1,5 +1,6 @@
 #include "rays/amplitude.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -10,19 +11,27 @@
 namespace rays {
 namespace {
 
-// One grid point (x, y): trace, blockage, phase, illumination, spillover,
-// reference amplitude.
+// Distance of grid point (x, y) from the paraboloid axis.
+double radius_of(const field::Setup& s, double x, double y) {
+  return std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
+}
+
+RayResult trace_point(const field::Setup& s, const TraceSystem& system, double x, double y) {
+  const double r = radius_of(s, x, y);
+  const double phi = r == 0 ? 0 : std::atan2(y, x + s.x_c);
+  return RAYTRACE(system, r, phi);
+}
+
+// Grid point (x, y) with its traced ray: blockage, phase, illumination,
+// spillover, reference amplitude.
 //
 // A ray that does not reach the aperture plane (it misses the dish or runs
 // parallel to the plane) is placed at its grid point and then treated like a
 // ray that falls outside the dish rim: blockage test at that position, and if
 // stored, amplitude 0 with its power counted as spilled; its phase is 0 and its
 // path stays out of the path-length range.
-void sample_point(const field::Setup& s, const TraceSystem& system, double x, double y,
-                  ApertureSamples& samples, field::LoopSums& sums, format::RecordSink& console) {
-  const double r = std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
-  const double phi = r == 0 ? 0 : std::atan2(y, x + s.x_c);
-  const RayResult ray = RAYTRACE(system, r, phi);
+void take_point(const field::Setup& s, const RayResult& ray, double x, double y,
+                ApertureSamples& samples, field::LoopSums& sums, format::RecordSink& console) {
   field::warn_negative_distance(ray, console);
   const bool reaches = ray.reaches_aperture;
   const double x_a = reaches ? ray.x_a : x, y_a = reaches ? ray.y_a : y;
@@ -34,7 +43,7 @@ void sample_point(const field::Setup& s, const TraceSystem& system, double x, do
     if (ray.path < sums.L_min) sums.L_min = ray.path;
     if (ray.path > sums.L_max) sums.L_max = ray.path;
   }
-  const field::Illumination lit = field::illumination(s, x, y, r);
+  const field::Illumination lit = field::illumination(s, x, y, radius_of(s, x, y));
   double a = lit.amplitude;
   sums.field.illpow += a * a;
   if (!reaches || ray.rho_d > s.D / 2) {
@@ -47,26 +56,88 @@ void sample_point(const field::Setup& s, const TraceSystem& system, double x, do
   ++sums.field.count;
 }
 
-// The grid loop: by increasing x, within one x by increasing y.
-field::LoopSums grid_loop(const field::Setup& s, const TraceSystem& system,
-                          ApertureSamples& samples, format::RecordSink& console) {
+// The grid loop: by increasing x, within one x by increasing y, each point
+// taken with the ray ray_of(k, x, y) of grid point k (counted from 0).
+template <typename RayOf>
+field::LoopSums take_grid(const field::Setup& s, RayOf ray_of, ApertureSamples& samples,
+                          format::RecordSink& console) {
   field::LoopSums sums;
+  std::size_t k = 0;
   for (int i = -s.N; i <= s.N; ++i) {
     const double x = i * s.h;
     const int M = field::row_half_count(s.D, s.h, x);
-    for (int j = -M; j <= M; ++j) sample_point(s, system, x, j * s.h, samples, sums, console);
+    for (int j = -M; j <= M; ++j, ++k) {
+      const double y = j * s.h;
+      take_point(s, ray_of(k, x, y), x, y, samples, sums, console);
+    }
   }
   return sums;
+}
+
+field::LoopSums grid_loop(const field::Setup& s, const TraceSystem& system,
+                          ApertureSamples& samples, format::RecordSink& console) {
+  const auto trace = [&](std::size_t, double x, double y) { return trace_point(s, system, x, y); };
+  return take_grid(s, trace, samples, console);
+}
+
+// Fills work.row_start for the grid rows -N .. N; returns the point count.
+long count_rows(const field::Setup& s, TraceWorkspace& work) {
+  work.row_start.resize(static_cast<std::size_t>(2 * s.N + 2));
+  long count = 0;
+  for (int i = -s.N; i <= s.N; ++i) {
+    work.row_start[static_cast<std::size_t>(i + s.N)] = count;
+    count += 2 * field::row_half_count(s.D, s.h, i * s.h) + 1;
+  }
+  work.row_start.back() = count;
+  return count;
+}
+
+// Traces every grid point's ray into work.rays, the rows handed out one at a
+// time to the pool's threads.
+void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace& work) {
+  const int rows = 2 * s.N + 1;
+  std::atomic<int> next{0};
+  auto job = [&](int) {
+    for (int row = next++; row < rows; row = next++) {
+      const double x = (row - s.N) * s.h;
+      const long first = work.row_start[static_cast<std::size_t>(row)];
+      const long end = work.row_start[static_cast<std::size_t>(row) + 1];
+      const long M = (end - first) / 2;
+      for (long k = first; k < end; ++k) {
+        const double y = static_cast<int>(k - first - M) * s.h;
+        work.rays[static_cast<std::size_t>(k)] = trace_point(s, system, x, y);
+      }
+    }
+  };
+  work.pool.run(work.pool.threads(), job);
+}
+
+// The grid loop with the rays traced first on the workspace's threads, then
+// taken in the same order as grid_loop takes them.
+field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& system,
+                                 ApertureSamples& samples, format::RecordSink& console,
+                                 TraceWorkspace& work) {
+  const long count = count_rows(s, work);
+  if (count < kParallelRays || work.pool.threads() < 2)
+    return grid_loop(s, system, samples, console);
+  if (work.rays.size() < static_cast<std::size_t>(count))
+    work.rays.resize(static_cast<std::size_t>(count));
+  trace_grid(s, system, work);
+  const auto traced = [&](std::size_t k, double, double) -> const RayResult& {
+    return work.rays[k];
+  };
+  return take_grid(s, traced, samples, console);
 }
 
 }  // namespace
 
 std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSamples& samples,
-                                       format::RecordSink& console) {
+                                       format::RecordSink& console, TraceWorkspace* work) {
   params::ParameterTable q = p;  // copied back only when the evaluation succeeds
   const std::optional<field::Start> st = field::start(q, console);
   if (!st) return std::nullopt;
-  const field::LoopSums sums = grid_loop(st->s, st->system, samples, console);
+  const field::LoopSums sums = work ? traced_grid_loop(st->s, st->system, samples, console, *work)
+                                    : grid_loop(st->s, st->system, samples, console);
   return field::finish(p, q, *st, sums, console);
 }
 

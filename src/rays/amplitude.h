@@ -2,10 +2,13 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "format/format.h"
 #include "params/parameter_table.h"
 #include "rays/aperture.h"
+#include "rays/raytrace.h"
+#include "rays/worker_pool.h"
 
 namespace rays {
 
@@ -16,6 +19,19 @@ struct ApertureField {
   int count = 0;  // rays stored
 };
 
+// The threads and storage with which AMPLITUDE traces the rays of a large grid
+// in parallel before it takes them in grid order. The storage grows to the
+// largest grid met and is reused after that.
+struct TraceWorkspace {
+  explicit TraceWorkspace(WorkerPool& threads) : pool(threads) {}
+  WorkerPool& pool;
+  std::vector<RayResult> rays;  // one per grid point, in grid order
+  std::vector<long> row_start;  // index of the first point of each grid row, then the count
+};
+
+// Grids of fewer points than this are traced on the calling thread alone.
+inline constexpr long kParallelRays = 200;
+
 // Samples the aperture field of one feed into `samples` and writes parameters
 // 92, 124, 52, 53, 54, 134, 141, 150 and the geometry rows. The reference
 // amplitudes are stored on every call, whatever the reference mode.
@@ -25,7 +41,11 @@ struct ApertureField {
 // wavelength, the grid size or a central ray that misses the dish comes before
 // any sample is written; a grid whose every ray is blocked or unlit is refused
 // after the loop, with the samples already overwritten.
+//
+// With a workspace the rays of a large grid are traced on its pool's threads;
+// everything else, console records included, follows the grid order, so the
+// results are the same bits as without one.
 std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSamples& samples,
-                                       format::RecordSink& console);
+                                       format::RecordSink& console, TraceWorkspace* work = nullptr);
 
 }  // namespace rays

@@ -20,7 +20,7 @@
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
-#include "pattern/worker_pool.h"
+#include "rays/worker_pool.h"
 
 namespace pattern {
 namespace {
@@ -240,7 +240,7 @@ TEST(SinCos, MatchesTheMathsLibraryToTheLastPlace) {
 }
 
 TEST(WorkerPool, SharesAJobsPiecesOutOnceEachAndSurvivesAChangeOfThreads) {
-  WorkerPool pool(3);
+  rays::WorkerPool pool(3);
   for (int threads : {3, 1, 2}) {
     pool.set_threads(threads);
     for (int job = 0; job < 50; ++job) {

@@ -1,9 +1,9 @@
-#include "pattern/worker_pool.h"
+#include "rays/worker_pool.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace pattern {
+namespace rays {
 
 namespace {
 
@@ -106,4 +106,4 @@ void WorkerPool::work(int share, std::uint64_t seen) {
   }
 }
 
-}  // namespace pattern
+}  // namespace rays

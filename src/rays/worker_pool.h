@@ -1,10 +1,11 @@
-// A small pool of worker threads for the grid transforms. The calling thread
-// runs share 0 of every job and the workers the others, so a pool of one
-// thread starts no worker at all. Workers start on the first job that needs
-// them. After a job a worker watches for the next one for a fraction of a
-// millisecond (the jobs of one evaluation follow each other closely, and
-// waking a sleeping thread takes about as long), then sleeps until it comes;
-// the calling thread watches the same way for the last worker to finish.
+// A small pool of worker threads for the grid transforms and the ray tracing.
+// The calling thread runs share 0 of every job and the workers the others, so
+// a pool of one thread starts no worker at all. Workers start on the first job
+// that needs them. After a job a worker watches for the next one for a
+// fraction of a millisecond (the jobs of one evaluation follow each other
+// closely, and waking a sleeping thread takes about as long), then sleeps
+// until it comes; the calling thread watches the same way for the last worker
+// to finish.
 //
 // A job hands its work out itself, piece by piece from a shared counter, so
 // that share 0 alone can finish it: a worker that wakes only after share 0
@@ -19,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace pattern {
+namespace rays {
 
 class WorkerPool {
  public:
@@ -64,4 +65,4 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
-}  // namespace pattern
+}  // namespace rays

@@ -1,0 +1,117 @@
+// The aperture field traced on two threads against the same field traced on
+// the calling thread alone: every array, sum, parameter and console record
+// must come out the same bits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "designs.h"
+#include "params/table_display.h"
+#include "rays/amplitude.h"
+
+namespace {
+
+using params::ParameterTable;
+using rays::ApertureField;
+using rays::ApertureSamples;
+
+struct FieldRun {
+  std::optional<ApertureField> field;
+  ParameterTable p;
+  std::vector<std::string> console;
+};
+
+FieldRun run(const ParameterTable& start, ApertureSamples& samples, rays::TraceWorkspace* work) {
+  FieldRun r{std::nullopt, start, {}};
+  format::RecordBuffer console;
+  r.field = rays::AMPLITUDE(r.p, samples, console, work);
+  r.console = console.lines;
+  return r;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_bits(const std::vector<core::Stored>& a, const std::vector<core::Stored>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+}
+
+ParameterTable defaults() {
+  ParameterTable p;
+  params::load_defaults(p);
+  params::recompute_aperture_height(p);
+  return p;
+}
+
+ParameterTable perturbed(const rays_test::Design& d, double N,
+                         const std::function<void(ParameterTable&)>& change) {
+  ParameterTable p = rays_test::table_of(d);
+  p.par(30) = N;
+  p.par(41) = 12;
+  p.par(43) = 2;
+  change(p);
+  return p;
+}
+
+TEST(TracedGrid, TwoThreadsGiveTheSameBitsAsOne) {
+  const struct {
+    const char* name;
+    ParameterTable p;
+    bool spills, warns;
+  } cases[] = {
+      {"defaults", defaults(), false, false},
+      {"rays past the rim",
+       perturbed(rays_test::kOffset, 16, [](ParameterTable& p) { p.par(10) = 0.3; }), true, false},
+      {"rays that miss the dish",
+       perturbed(rays_test::kSymmetric, 16,
+                 [](ParameterTable& p) {
+                   p.par(12) = -10;
+                   p.par(10) = 5;
+                 }),
+       true, false},
+      {"negative distances",
+       perturbed(rays_test::kSymmetric, 16,
+                 [](ParameterTable& p) {
+                   p.par(12) = -20;
+                   p.par(22) = -40;
+                   p.par(20) = 0.1;
+                 }),
+       false, true},
+  };
+  rays::WorkerPool pool(2);
+  rays::TraceWorkspace work(pool);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApertureSamples serial, parallel;
+    const FieldRun one = run(c.p, serial, nullptr);
+    for (int repeat = 0; repeat < 3; ++repeat) {  // the second and third reuse the storage
+      const FieldRun two = run(c.p, parallel, &work);
+      ASSERT_TRUE(one.field && two.field);
+      ASSERT_GE(one.field->count, rays::kParallelRays);
+      EXPECT_EQ(two.field->count, one.field->count);
+      EXPECT_TRUE(same_bits(two.field->refpow, one.field->refpow));
+      EXPECT_TRUE(same_bits(two.field->illpow, one.field->illpow));
+      for (int k = 0; k < 80; ++k)
+        ASSERT_TRUE(same_bits(two.p[k], one.p[k])) << "parameter index " << k;
+      EXPECT_TRUE(same_bits(parallel.x, serial.x));
+      EXPECT_TRUE(same_bits(parallel.y, serial.y));
+      EXPECT_TRUE(same_bits(parallel.amp, serial.amp));
+      EXPECT_TRUE(same_bits(parallel.phase, serial.phase));
+      EXPECT_TRUE(same_bits(parallel.grid_x, serial.grid_x));
+      EXPECT_TRUE(same_bits(parallel.grid_y, serial.grid_y));
+      EXPECT_TRUE(same_bits(parallel.ref_amp, serial.ref_amp));
+      EXPECT_EQ(two.console, one.console);
+    }
+    if (c.spills) {
+      EXPECT_GT(one.p.par(141), 0);
+    }
+    if (c.warns) {
+      EXPECT_FALSE(one.console.empty());
+    }
+  }
+}
+
+}  // namespace
