@@ -13,17 +13,13 @@
 #include "core/errors.h"
 #include "format/console.h"
 #include "fuzz/fuzz_support.h"
-#include "geometry/formulae.h"
-#include "geometry/subshape.h"
-#include "optimise/optimize.h"
-#include "output/data_files.h"
-#include "output/report.h"
 #include "params/parameter_table.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "plots/plot_page.h"
 #include "run/cycle.h"
 #include "run/operations.h"
+#include "run/program.h"
 #include "run/startup.h"
 
 namespace fuzz {
@@ -49,31 +45,13 @@ inline void keep_small(params::ParameterTable& p) {
   cap_count(p.par(32), kFrequencies);
 }
 
-// The program's operations (as the program wires them), with every
-// evaluation kept small.
+// The program's operations, with every evaluation kept small.
 inline run::Operations small_operations(pattern::Model& m, format::Console& console,
                                         plots::PlotPage& page) {
-  run::Operations ops;
+  run::Operations ops = run::program_operations(m, console, page);
   ops.evaluate = [&m, &console] {
     keep_small(m.params);
     return pattern::RTPATTERN(m, console);
-  };
-  ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
-  ops.subshape = [&m](int diameters, format::RecordSink& sink) {
-    geometry::SUBSHAPE(m.params, diameters, sink);
-  };
-  ops.optimize = optimise::OPTIMIZE;
-  ops.outputarr = [&m](int code, int ray_count, int points, format::RecordSink& sink) {
-    output::OUTPUTARR(m, m.base, code, ray_count, points, sink);
-  };
-  ops.write_report = [&m](format::RecordSink& report, output::CycleValues& values,
-                          const pattern::EvaluationResult& results) {
-    output::write_report(m, values, results, report);
-  };
-  ops.plot_page = [&m, &page](format::FileWriter& report, format::RecordSink& sink,
-                              const output::CycleValues& values,
-                              const pattern::EvaluationResult& results) {
-    page.compose(m, values, results, report, sink);
   };
   return ops;
 }

@@ -21,10 +21,7 @@
 
 namespace run {
 
-namespace {
-
-// The operations of the other subsystems, wired into the dialogue's seams.
-Operations real_operations(pattern::Model& m, format::Console& console, plots::PlotPage& page) {
+Operations program_operations(pattern::Model& m, format::Console& console, plots::PlotPage& page) {
   Operations ops;
   ops.evaluate = [&m, &console] { return pattern::RTPATTERN(m, console); };
   ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
@@ -47,8 +44,6 @@ Operations real_operations(pattern::Model& m, format::Console& console, plots::P
   return ops;
 }
 
-}  // namespace
-
 int run_program(const std::string& tail, std::istream& in, std::ostream& out, std::ostream& err,
                 const ProgramOptions& options) {
   format::Console console(in, out);
@@ -59,7 +54,7 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
     plots::PlotPage page(console);  // the plot writer and curve drawer, kept for the run
     SetupLabels labels;
     start_up(tail, console, *model, labels);
-    Operations ops = real_operations(*model, console, page);
+    Operations ops = program_operations(*model, console, page);
     if (options.pdf) {
       ops.export_plot = [&m = *model](format::RecordSink& sink) {
         export_pdf(m.base.plot_file(), m.base.with_extension("pdf"), sink);

@@ -6,7 +6,17 @@
 #include <ostream>
 #include <string>
 
+#include "format/console.h"
+#include "pattern/model.h"
+#include "plots/plot_page.h"
+#include "run/operations.h"
+
 namespace run {
+
+// The operations of the other subsystems, wired into the dialogue's seams:
+// the real evaluation, approximations, subreflector view, minimisation, data
+// files, report and plot page.
+Operations program_operations(pattern::Model& m, format::Console& console, plots::PlotPage& page);
 
 struct ProgramOptions {
   bool pdf = false;           // after each plot page, a PDF copy beside the .ps file
