@@ -17,39 +17,14 @@
 #include "output/report.h"
 #include "pattern/model.h"
 #include "run/operations.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-// Runs a test in a fresh temporary directory, since the cycle writes its
-// files into the current directory.
-class InTemporaryDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("kavrel_cycle_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
- private:
-  fs::path previous_;
-  fs::path dir_;
-};
-
-std::string contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using testsupport::InTemporaryDirectory;
 
 int occurrences(const std::string& text, const std::string& what) {
   int n = 0;
@@ -96,7 +71,7 @@ TEST_F(EvaluationCycle, EachGWritesTheReportAgainAndNamesBothFiles) {
   ASSERT_EQ(passes.size(), 2u);
   EXPECT_EQ(passes[0].plot_mode, 0);
   EXPECT_EQ(passes[1].plot_mode, 11);
-  EXPECT_EQ(contents("RT80_.txt"), "pass 2\r\n");  // replaced, not appended
+  EXPECT_EQ(testsupport::file_contents("RT80_.txt"), "pass 2\r\n");  // replaced, not appended
   EXPECT_EQ(occurrences(out.str(),
                         "\n  See files  ===>  RT80_.ps and .txt  (may be erased next time!!!)"),
             2);
@@ -128,7 +103,7 @@ TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
 
   EXPECT_EQ(cycle.run(), 0);
   EXPECT_EQ(centre_seen, 50);
-  EXPECT_EQ(contents("RT80_.txt"), "report\r\nplot records\r\n");
+  EXPECT_EQ(testsupport::file_contents("RT80_.txt"), "report\r\nplot records\r\n");
   EXPECT_THAT(out.str(), HasSubstr("\nplot page done"));
   EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "format/format.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -22,35 +23,12 @@ constexpr const char* kMissingProgram = "kavrel-no-such-converter";
 
 bool ghostscript_installed() { return std::system("command -v gs >/dev/null 2>&1") == 0; }
 
-std::string contents(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 // Each test converts in a directory of its own.
-class PdfExport : public ::testing::Test {
+class PdfExport : public testsupport::InTemporaryDirectory {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("kavrel_pdf_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
   static void write_page(const std::string& name) {
     std::ofstream(name) << "%!PS\n72 72 moveto 300 300 lineto stroke\nshowpage\n";
   }
-
- private:
-  fs::path previous_;
-  fs::path dir_;
 };
 
 // A shell would split the name at the blank and run "c.ps" as a command; a
@@ -62,7 +40,7 @@ TEST_F(PdfExport, NamesWithBlanksSemicolonsDashesAndPercentsArePassedWhole) {
     write_page(stem + ".ps");
     const run::PdfOutcome outcome = run::convert_to_pdf(stem + ".ps", stem + ".pdf");
     EXPECT_EQ(outcome.status, Status::Written);
-    EXPECT_THAT(contents(stem + ".pdf"), StartsWith("%PDF"));
+    EXPECT_THAT(testsupport::file_contents(stem + ".pdf"), StartsWith("%PDF"));
   }
   EXPECT_FALSE(fs::exists("a"));
   EXPECT_FALSE(fs::exists("c.pdf"));
@@ -100,7 +78,7 @@ TEST_F(PdfExport, AWrittenCopyIsNamedOnTheConsole) {
   format::RecordBuffer console;
   run::export_pdf("dish.ps", "dish.pdf", console);
   EXPECT_THAT(console.lines, ElementsAre("   PDF copy   ===>  dish.pdf"));
-  EXPECT_THAT(contents("dish.pdf"), StartsWith("%PDF"));
+  EXPECT_THAT(testsupport::file_contents("dish.pdf"), StartsWith("%PDF"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "run/program.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -22,27 +23,8 @@ using ::testing::StartsWith;
 constexpr const char* kSeeFiles =
     "\n  See files  ===>  RT80_.ps and .txt  (may be erased next time!!!)";
 
-std::string contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-class Options : public ::testing::Test {
+class Options : public testsupport::InTemporaryDirectory {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("kavrel_options_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
   // Defaults, one "g", quit; returns the console output.
   static std::string session(const run::ProgramOptions& options) {
     std::istringstream in("\ng\nq\n");
@@ -52,10 +34,6 @@ class Options : public ::testing::Test {
     EXPECT_EQ(err.str(), "");
     return out.str();
   }
-
- private:
-  fs::path previous_;
-  fs::path dir_;
 };
 
 TEST_F(Options, WithPdfEachPlotPageGetsAPdfCopyNamedAfterTheFiles) {
@@ -64,7 +42,7 @@ TEST_F(Options, WithPdfEachPlotPageGetsAPdfCopyNamedAfterTheFiles) {
   options.pdf = true;
   const std::string shown = session(options);
   EXPECT_THAT(shown, HasSubstr(std::string(kSeeFiles) + "\n  PDF copy   ===>  RT80_.pdf\n"));
-  EXPECT_THAT(contents("RT80_.pdf"), StartsWith("%PDF"));
+  EXPECT_THAT(testsupport::file_contents("RT80_.pdf"), StartsWith("%PDF"));
 }
 
 TEST_F(Options, WithoutPdfNothingChanges) {
@@ -83,12 +61,12 @@ TEST_F(Options, WithoutGhostscriptOneLineSaysSoAndThePlotFileIsWritten) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_THAT(contents("output.txt"),
+  EXPECT_THAT(testsupport::file_contents("output.txt"),
               HasSubstr(std::string(kSeeFiles) +
                         "\n  No PDF: Ghostscript (gs) was not found; the plot is in RT80_.ps\n"));
-  EXPECT_THAT(contents("RT80_.ps"), StartsWith("%!PS"));
+  EXPECT_THAT(testsupport::file_contents("RT80_.ps"), StartsWith("%!PS"));
   EXPECT_FALSE(fs::exists("RT80_.pdf"));
-  EXPECT_EQ(contents("errors.txt"), "");
+  EXPECT_EQ(testsupport::file_contents("errors.txt"), "");
 }
 
 }  // namespace

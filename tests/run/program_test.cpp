@@ -11,27 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/temporary_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class Session : public ::testing::Test {
+class Session : public testsupport::InTemporaryDirectory {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("kavrel_session_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
   // Runs the built program in the temporary directory with `input` piped in;
   // returns its exit status and leaves its console output in `shown`.
   int run_binary(const std::string& input, std::string& shown) {
@@ -56,10 +44,6 @@ class Session : public ::testing::Test {
     for (int i = 0; i < count && std::getline(text, line); ++i) lines += line + '\n';
     return lines;
   }
-
- private:
-  fs::path previous_;
-  fs::path dir_;
 };
 
 TEST_F(Session, ADialogueFromStartUpToQuitRunsInProcess) {
