@@ -1,8 +1,9 @@
 // Speed of whole pattern evaluations, each beside the same evaluation with
 // every grid point summed on its own by the point-by-point transforms, and of
-// one pass over a grid by the separable and point-by-point exact transforms.
-// After the runs a summary prints the ratios of the pairs measured in this
-// run, the gain of a second thread on the largest grid and the peak memory.
+// one pass over a grid by the separable and point-by-point exact transforms,
+// and of the dialogue's "o" on the defaults both ways. After the runs a
+// summary prints the ratios of the pairs measured in this run, the gain of a
+// second thread on the largest grid and the peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -17,11 +18,14 @@
 
 #include "core/numeric.h"
 #include "format/format.h"
+#include "optimise/optimize.h"
+#include "params/parameter_table.h"
 #include "params/table_display.h"
 #include "pattern/grid_transform.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
+#include "run/interpreter.h"
 
 namespace {
 
@@ -97,6 +101,51 @@ void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int thr
   state.counters["peak_MB"] = peak_megabytes();
 }
 
+// What the dialogue's "o" does: the optimisation rays in place of parameters
+// 30 to 34, an evaluation, the beam offset minimised along parameter 22, each
+// feed tilt minimised when it is not negligible, then the rays put back. The
+// walk is printed on `console`. False when an evaluation was refused.
+bool optimise_offsets(pattern::Model& m, format::RecordSink& console) {
+  auto& p = m.params;
+  double saved[5];
+  for (int c = 0; c < 5; ++c) {
+    saved[c] = p.par(30 + c);
+    p.par(30 + c) = run::kOptimisationRays[c];
+  }
+  const pattern::Evaluator evaluate = [&m, &console] { return pattern::RTPATTERN(m, console); };
+  const bool evaluated = evaluate().has_value();
+  if (evaluated) {
+    const auto walk = [&](int vary, int minimise) {
+      optimise::OPTIMIZE(evaluate, p, params::index_of(vary), params::index_of(minimise), 0,
+                         console);
+    };
+    walk(22, 140);
+    if (std::fabs(p.par(20)) > 0.001) walk(23, 144);
+    if (std::fabs(p.par(21)) > 0.001) walk(24, 144);
+  }
+  for (int c = 0; c < 5; ++c) p.par(30 + c) = saved[c];
+  return evaluated;
+}
+
+// The dialogue's "o" on the defaults, every iteration from the same table.
+void BM_Optimize(benchmark::State& state, bool point_by_point, int threads) {
+  const auto m = model_for(Case::Defaults);
+  m->transforms.set_threads(threads);
+  m->transforms.use_point_by_point(point_by_point);
+  const params::ParameterTable start = m->params;
+  format::RecordBuffer console;
+  if (!optimise_offsets(*m, console)) {
+    state.SkipWithError("the evaluation was refused");
+    return;
+  }
+  for (auto _ : state) {
+    m->params = start;
+    console.lines.clear();
+    benchmark::DoNotOptimize(optimise_offsets(*m, console));
+  }
+  state.counters["p22"] = m->params.par(22);
+}
+
 // One pass of the exact transform over the grid of `c` about its beam
 // centre, the rays of an evaluation summed.
 void BM_ExactPass(benchmark::State& state, Case c, bool point_by_point, int threads) {
@@ -160,6 +209,9 @@ void register_benchmarks() {
         "ExactPassPointByPoint/" + n, [c](benchmark::State& s) { BM_ExactPass(s, c, true, 1); },
         c == Case::Largest ? 1 : 5);
   }
+  add("Optimize/defaults", [](benchmark::State& s) { BM_Optimize(s, false, 2); });
+  add(
+      "OptimizePointByPoint/defaults", [](benchmark::State& s) { BM_Optimize(s, true, 1); }, 3);
 }
 
 // The console report, keeping the real time of every run for the summary.
@@ -193,17 +245,24 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       ratio("  the same on one thread, " + n, "ExactPassPointByPoint/" + n,
             "ExactPass/" + n + "/one_thread");
     }
+    if (const auto o = quotient("OptimizePointByPoint/defaults", "Optimize/defaults"))
+      std::printf("  o on the defaults: %.1f x (point by point / grid methods)\n", *o);
     ratio("  largest grid, whole evaluation on one thread / on two",
           "Evaluation/largest/one_thread", "Evaluation/largest");
     std::printf("  peak resident memory of this process: %.1f MB\n", peak_megabytes());
   }
 
  private:
-  void ratio(const std::string& what, const std::string& slow, const std::string& fast) const {
+  // The time of `slow` over that of `fast`, when both ran.
+  std::optional<double> quotient(const std::string& slow, const std::string& fast) const {
     const auto s = seconds_.find(slow);
     const auto f = seconds_.find(fast);
-    if (s == seconds_.end() || f == seconds_.end() || f->second <= 0) return;
-    std::printf("%-72s %8.1f\n", what.c_str(), s->second / f->second);
+    if (s == seconds_.end() || f == seconds_.end() || f->second <= 0) return std::nullopt;
+    return s->second / f->second;
+  }
+
+  void ratio(const std::string& what, const std::string& slow, const std::string& fast) const {
+    if (const auto r = quotient(slow, fast)) std::printf("%-72s %8.1f\n", what.c_str(), *r);
   }
 
   std::map<std::string, double> seconds_;
