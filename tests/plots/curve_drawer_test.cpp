@@ -24,34 +24,11 @@ using ::testing::HasSubstr;
 // Coordinates reach the file in points with two decimals.
 constexpr double kPointRounding = 0.005 / 72.0 + 1e-9;
 
-struct Pen {
-  char op;  // 'M' move, 'D' draw
-  double x, y;
-};
-
-// The pen moves and draws among the records, in inches.
-std::vector<Pen> pen_of(const std::vector<std::string>& records) {
-  std::vector<Pen> pen;
-  for (const std::string& rec : records) {
-    std::istringstream in(rec);
-    double x = 0;
-    double y = 0;
-    std::string word;
-    if (!(in >> x >> y >> word)) continue;
-    if (word == "SM") pen.push_back({'M', x / 72, y / 72});
-    if (word == "LSM") pen.push_back({'D', x / 72, y / 72});
-  }
-  return pen;
-}
+using plot_test::Pen;
+using plot_test::pen_of;
 
 void expect_pen(const std::vector<Pen>& got, const std::vector<Pen>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t k = 0; k < got.size(); ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(got[k].op, want[k].op);
-    EXPECT_NEAR(got[k].x, want[k].x, kPointRounding);
-    EXPECT_NEAR(got[k].y, want[k].y, kPointRounding);
-  }
+  plot_test::expect_pen_within(got, want, kPointRounding);
 }
 
 bool only_moves(const std::vector<Pen>& pen) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,38 @@
 #include "postscript/plot_writer.h"
 
 namespace plot_test {
+
+// A pen move ('M') or draw ('D') found among the records, in inches.
+struct Pen {
+  char op;
+  double x, y;
+};
+
+// The pen moves and draws among the records, in inches.
+inline std::vector<Pen> pen_of(const std::vector<std::string>& records) {
+  std::vector<Pen> pen;
+  for (const std::string& rec : records) {
+    std::istringstream in(rec);
+    double x = 0;
+    double y = 0;
+    std::string word;
+    if (!(in >> x >> y >> word)) continue;
+    if (word == "SM") pen.push_back({'M', x / 72, y / 72});
+    if (word == "LSM") pen.push_back({'D', x / 72, y / 72});
+  }
+  return pen;
+}
+
+inline void expect_pen_within(const std::vector<Pen>& got, const std::vector<Pen>& want,
+                              double tolerance) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(got[k].op, want[k].op);
+    EXPECT_NEAR(got[k].x, want[k].x, tolerance);
+    EXPECT_NEAR(got[k].y, want[k].y, tolerance);
+  }
+}
 
 // 5 March 2024, 07:08:09.
 inline std::tm fixed_time() {
