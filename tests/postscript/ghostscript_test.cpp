@@ -11,68 +11,16 @@
 
 #include "postscript/plot_capture.h"
 #include "postscript/plot_writer.h"
+#include "postscript/rendered_page.h"
 
 namespace {
 
-constexpr int kDotsPerInch = 36;
-constexpr double kPageHeight = 11.0;  // letter, inches
-constexpr int kColourSlack = 3;       // anti-aliasing and colour rounding of the device
+constexpr int kColourSlack = 3;  // anti-aliasing and colour rounding of the device
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-
-  // The pixel at page position (x, y) inches from the lower left corner.
-  std::array<int, 3> at(double x, double y) const {
-    const int col = static_cast<int>(x * kDotsPerInch);
-    const int row = static_cast<int>((kPageHeight - y) * kDotsPerInch);
-    const auto k = 3 * (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                        static_cast<std::size_t>(col));
-    return {rgb[k], rgb[k + 1], rgb[k + 2]};
-  }
-};
-
-Image read_ppm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  Image img;
-  // Header fields, with comment lines between them.
-  const auto field = [&in]() {
-    in >> std::ws;
-    while (in.peek() == '#') {
-      in.ignore(1 << 16, '\n');
-      in >> std::ws;
-    }
-    return &in;
-  };
-  *field() >> magic;
-  *field() >> img.width;
-  *field() >> img.height;
-  *field() >> maxval;
-  in.get();
-  img.rgb.resize(3 * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
-  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
-  if (magic != "P6" || maxval != 255 || !in) img.width = 0;
-  return img;
-}
-
-// Runs the interpreter on the page; returns its exit status and output.
-std::pair<int, std::string> render(const std::string& page, const std::string& image) {
-  const std::string command =
-      "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA -r36 -sDEVICE=ppmraw "
-      "'-sOutputFile=" +
-      image + "' '" + page + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::array<char, 256> chunk{};
-  while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr) {
-    output += chunk.data();
-  }
-  return {pclose(pipe), output};
-}
+using plot_test::Image;
+using plot_test::kDotsPerInch;
+using plot_test::read_ppm;
+using plot_test::render;
 
 // A page with nearly every primitive; the origin is 0.5 in right and 0.25 in
 // up from the corner.
