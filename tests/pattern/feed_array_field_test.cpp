@@ -11,6 +11,7 @@
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
+#include "support/designs.h"
 
 namespace pattern {
 namespace {
@@ -25,13 +26,7 @@ TEST(FeedArrayEvaluation, TheThreeByThreeExampleEvaluatesToFiniteFigures) {
   Model m;
   SINARRAY(m.sines);
   auto& p = m.params;
-  params::load_defaults(p);
-  p.par(0) = 32;
-  p.par(1) = -16;
-  p.par(2) = 11.2;
-  p.par(3) = 1.6;
-  p.par(4) = 0;
-  params::recompute_aperture_height(p);
+  testsupport::load_symmetric_design(p);
   p.par(20) = 0.01;
   p.par(30) = 10.0303;
   p.par(31) = 12;
