@@ -32,14 +32,7 @@ using ::testing::StartsWith;
 constexpr double kSingle = 2e-6;  // relative rounding of the single-precision arrays
 constexpr double kPi = core::kPi;
 
-// A design ready for an aperture field: N rays per radius, taper T, mode m.
-ParameterTable field_table(const rays_test::Design& d, double N, double T = 12, double m = 2) {
-  ParameterTable p = table_of(d);
-  p.par(30) = N;
-  p.par(41) = T;
-  p.par(43) = m;
-  return p;
-}
+using rays_test::field_table;
 
 struct FieldRun {
   std::optional<ApertureField> field;

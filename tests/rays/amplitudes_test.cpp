@@ -86,15 +86,7 @@ FeedTable table_of_feeds(const std::vector<Feed>& feeds) {
   return t;
 }
 
-// A design ready for an aperture field: N rays per radius plus the array
-// code, taper T, mode m.
-ParameterTable field_table(const rays_test::Design& d, double code, double T = 12, double m = 2) {
-  ParameterTable p = table_of(d);
-  p.par(30) = code;
-  p.par(41) = T;
-  p.par(43) = m;
-  return p;
-}
+using rays_test::field_table;
 
 struct FieldRun {
   std::optional<ApertureField> field;

@@ -34,4 +34,15 @@ inline params::ParameterTable table_of(const Design& d, double pivot = 1) {
   return p;
 }
 
+// A design ready for an aperture field: parameter 30 (rays per radius, with
+// the feed-array code when there is one), taper T, reference mode m.
+inline params::ParameterTable field_table(const Design& d, double code, double T = 12,
+                                          double m = 2) {
+  params::ParameterTable p = table_of(d);
+  p.par(30) = code;
+  p.par(41) = T;
+  p.par(43) = m;
+  return p;
+}
+
 }  // namespace rays_test
