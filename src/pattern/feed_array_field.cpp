@@ -1,5 +1,4 @@
 #include "pattern/aperture_field.h"
-
 #include "rays/amplitudes.h"
 
 namespace pattern {

@@ -47,27 +47,45 @@ void accumulate(Isa isa, const BlockProduct& block);
 // angles beyond 2^20 rad in magnitude, or not finite).
 void sin_cos(Isa isa, const double* angle, int n, double* sine, double* cosine);
 
-// The samples of the table transform along one row of points (one v):
-// x, v * y and the phase (zeros for a phaseless sum), as doubles.
-struct TableRow {
+// The samples of the table transform as doubles, padded with silent samples
+// (amplitude 0 at the origin, which add nothing) to a whole number of
+// kTableLanes, with the largest magnitudes found in every block of
+// kTableBlock samples (infinite where a value is not finite).
+struct TableSamples {
   const double* x;
-  const double* vy;
-  const double* phase;
-  const double* amp;
-  int count;
+  const double* y;
+  const double* phase;      // zeros for a phaseless sum
+  const double* amp_twice;  // every amplitude twice over: a0 a0 a1 a1 ...
+  const double* x_max;      // per block
+  const double* y_max;
+  const double* phase_max;
+  int count;  // a multiple of kTableLanes
 };
 
-// Samples per block of table indices: the size of the `indices` scratch below.
+// One row of points (one v) of the table transform: v y(k) of every sample.
+struct TableRow {
+  const TableSamples* samples;
+  const double* vy;
+  double v;
+};
+
+// Samples per block: the blocks of a row are summed for several points at a
+// time while they sit in the cache.
 inline constexpr int kTableBlock = 256;
 // Points of one row summed together, each block of samples read once for all.
 inline constexpr int kTablePoints = 4;
+// Partial sums of one point: sample k goes to partial sum k mod kTableLanes.
+inline constexpr int kTableLanes = 8;
 
 // The sums of the table transform at (u[p], v) for p < points (at most
 // kTablePoints), every phase rounded to its table index exactly as the scalar
 // transform rounds it:
 //   re[p] = sum amp T(j + 1223),  im[p] = -sum amp T(j).
-// `table` is the sine table; `indices` holds kTableBlock ints of scratch.
-void table_sums(Isa isa, const TableRow& row, const double* u, int points, const float* table,
-                int* indices, double* re, double* im);
+// `pairs` holds T(j) and T(j + 1223) side by side for every index j. Each sum
+// is formed the same way on every instruction set: the products, rounded,
+// added to kTableLanes partial sums in ascending sample order, which are then
+// added up in lane order; so every machine gives the same bits.
+void table_sums(Isa isa, const TableRow& row, const double* u, int points, const float* pairs,
+                double* re, double* im);
 
 }  // namespace pattern::kernels

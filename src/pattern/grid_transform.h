@@ -8,7 +8,7 @@
 
 #include "core/numeric.h"
 #include "pattern/grid_workspace.h"
-#include "pattern/model.h"
+#include "pattern/sine_table.h"
 
 namespace pattern {
 

@@ -28,8 +28,7 @@ struct ShareScratch {
   std::vector<double> row_step_re, row_step_im;  // row factor step
   std::vector<double> angle, sine, cosine;
   // Table transform.
-  std::vector<double> vy;    // v y(k) of the current row
-  std::vector<int> indices;  // table indices of a block of samples
+  std::vector<double> vy;  // v y(k) of the current row
 };
 
 class GridWorkspace {
@@ -59,7 +58,10 @@ class GridWorkspace {
 
   // Shared by all shares of one grid.
   std::vector<double> sums_re, sums_im;  // complex sums of the grid points, [row][column]
-  std::vector<double> x, y, phase, amp;  // the samples as doubles (table transform)
+  // The samples as doubles for the table transform, padded to whole vectors,
+  // and the largest magnitudes of every block.
+  std::vector<double> x, y, phase, amp_twice;
+  std::vector<double> x_max, y_max, phase_max;
 
  private:
   rays::WorkerPool pool_;

@@ -8,7 +8,9 @@
 #include "format/format.h"
 #include "params/base_name.h"
 #include "params/parameter_table.h"
+#include "pattern/grid_memo.h"
 #include "pattern/grid_workspace.h"
+#include "pattern/sine_table.h"
 #include "rays/aperture.h"
 
 namespace pattern {
@@ -23,12 +25,6 @@ struct PatternTable {
   std::vector<core::Stored> noph;  // PATNOPH
   std::vector<core::Stored> ref;   // PATREF
   std::vector<core::Stored> res;   // PATRES
-};
-
-// The sine table of the table transform: T(k) = sin(2 pi k / 4892), k = 0..11007.
-struct SineTable {
-  static constexpr int kSize = 11008;
-  std::array<core::Stored, kSize> t{};
 };
 
 // The lowest and highest residua of the last evaluation that refreshed them
@@ -50,6 +46,7 @@ struct Model {
   // the input). Set by the program; without it a feed array is refused.
   format::LineSource console_input;
   GridWorkspace transforms;  // scratch storage and threads of the grid transforms
+  GridMemo reference_sums;   // the last reference pattern, summed again only when its inputs change
 };
 
 }  // namespace pattern

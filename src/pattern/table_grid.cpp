@@ -2,45 +2,71 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace pattern {
 
 namespace {
 
-// The samples as doubles, a phaseless sum with zero phases (subtracting 0
-// changes no phase).
-void convert_samples(const ApertureSampleSet& samples, GridWorkspace& ws) {
-  const auto n = static_cast<std::size_t>(samples.count);
-  for (auto* v : {&ws.x, &ws.y, &ws.phase, &ws.amp}) fit(*v, n);
-  for (std::size_t k = 0; k < n; ++k) {
-    ws.x[k] = samples.x[k];
-    ws.y[k] = samples.y[k];
-    ws.amp[k] = samples.amp[k];
-    ws.phase[k] = samples.phased ? double{samples.phase[k]} : 0.0;
+// The largest magnitude of `values`, infinite when one is not finite.
+double largest(const double* values, int n) {
+  double most = 0;
+  for (int k = 0; k < n; ++k) {
+    most = std::max(most, std::isfinite(values[k]) ? std::abs(values[k])
+                                                   : std::numeric_limits<double>::infinity());
   }
+  return most;
 }
 
-// Rows [j0, j1) of the grid.
-void table_rows(const FrequencyGrid& grid, int count, const SineTable& sines, GridWorkspace& ws,
-                ShareScratch& w, std::size_t j0, std::size_t j1, std::span<double> power) {
-  const auto n = static_cast<std::size_t>(count);
+// The samples as doubles, padded with silent samples to whole vectors; a
+// phaseless sum with zero phases (subtracting 0 changes no phase).
+kernels::TableSamples convert_samples(const ApertureSampleSet& samples, GridWorkspace& ws) {
+  const int count = samples.count;
+  const int padded =
+      (count + kernels::kTableLanes - 1) / kernels::kTableLanes * kernels::kTableLanes;
+  const auto n = static_cast<std::size_t>(padded);
+  for (auto* v : {&ws.x, &ws.y, &ws.phase}) fit(*v, n);
+  fit(ws.amp_twice, 2 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool real = k < static_cast<std::size_t>(count);
+    ws.x[k] = real ? samples.x[k] : 0.0f;
+    ws.y[k] = real ? samples.y[k] : 0.0f;
+    ws.phase[k] = real && samples.phased ? samples.phase[k] : 0.0f;
+    ws.amp_twice[2 * k] = ws.amp_twice[2 * k + 1] = real ? samples.amp[k] : 0.0f;
+  }
+  const int blocks = (padded + kernels::kTableBlock - 1) / kernels::kTableBlock;
+  for (auto* v : {&ws.x_max, &ws.y_max, &ws.phase_max}) fit(*v, static_cast<std::size_t>(blocks));
+  for (int b = 0; b < blocks; ++b) {
+    const int first = b * kernels::kTableBlock;
+    const int size = std::min(kernels::kTableBlock, padded - first);
+    ws.x_max[b] = largest(ws.x.data() + first, size);
+    ws.y_max[b] = largest(ws.y.data() + first, size);
+    ws.phase_max[b] = largest(ws.phase.data() + first, size);
+  }
+  return {ws.x.data(),     ws.y.data(),     ws.phase.data(),     ws.amp_twice.data(),
+          ws.x_max.data(), ws.y_max.data(), ws.phase_max.data(), padded};
+}
+
+// Row j of the grid.
+void table_row(const FrequencyGrid& grid, const kernels::TableSamples& samples,
+               const SineTable& sines, kernels::Isa isa, ShareScratch& w, std::size_t j,
+               std::span<double> power) {
+  const auto n = static_cast<std::size_t>(samples.count);
   fit(w.vy, n);
-  fit(w.indices, kernels::kTableBlock);
-  const kernels::TableRow row{ws.x.data(), w.vy.data(), ws.phase.data(), ws.amp.data(), count};
+  const double v = grid.v[j] + grid.v_shift;
+  for (std::size_t k = 0; k < n; ++k) w.vy[k] = v * samples.y[k];
+  const kernels::TableRow row{&samples, w.vy.data(), v};
   const std::size_t nu = grid.u.size();
-  for (std::size_t j = j0; j < j1; ++j) {
-    const double v = grid.v[j] + grid.v_shift;
-    for (std::size_t k = 0; k < n; ++k) w.vy[k] = v * ws.y[k];
-    for (std::size_t i0 = 0; i0 < nu; i0 += kernels::kTablePoints) {
-      const int points = static_cast<int>(std::min<std::size_t>(kernels::kTablePoints, nu - i0));
-      double u[kernels::kTablePoints];
-      double re[kernels::kTablePoints];
-      double im[kernels::kTablePoints];
-      for (int p = 0; p < points; ++p) u[p] = grid.u[i0 + p] + grid.u_shift;
-      kernels::table_sums(ws.isa(), row, u, points, sines.t.data(), w.indices.data(), re, im);
-      for (int p = 0; p < points; ++p) power[nu * j + i0 + p] = re[p] * re[p] + im[p] * im[p];
-    }
+  for (std::size_t i0 = 0; i0 < nu; i0 += kernels::kTablePoints) {
+    const int points = static_cast<int>(std::min<std::size_t>(kernels::kTablePoints, nu - i0));
+    double u[kernels::kTablePoints];
+    double re[kernels::kTablePoints];
+    double im[kernels::kTablePoints];
+    for (int p = 0; p < points; ++p) u[p] = grid.u[i0 + p] + grid.u_shift;
+    kernels::table_sums(isa, row, u, points, sines.pairs.data(), re, im);
+    for (int p = 0; p < points; ++p) power[nu * j + i0 + p] = re[p] * re[p] + im[p] * im[p];
   }
 }
 
@@ -54,7 +80,7 @@ void table_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& sample
     std::fill(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(points), 0.0);
     return;
   }
-  convert_samples(samples, ws);
+  const kernels::TableSamples table_samples = convert_samples(samples, ws);
   // Rows are handed out one at a time, so that a thread slowed by other work
   // on the machine takes fewer of them; each point is summed alike on any.
   const std::size_t rows = grid.v.size();
@@ -66,7 +92,7 @@ void table_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& sample
   std::atomic<std::size_t> next_row{0};
   auto job = [&](int s) {
     for (std::size_t j = next_row++; j < rows; j = next_row++) {
-      table_rows(grid, samples.count, sines, ws, ws.share(s), j, j + 1, power);
+      table_row(grid, table_samples, sines, ws.isa(), ws.share(s), j, power);
     }
   };
   ws.pool().run(shares, job);

@@ -1,9 +1,13 @@
-// The table transform's sums, compiled like its other vector kernels for
-// three instruction sets. Indices of a block of samples first (a loop without
-// sums, so it vectorises), then the sums in interleaved partial sums, added
-// up in lane order at the end. The index arithmetic must round exactly as the
-// scalar transform does: this file is compiled without contracting products
-// and sums into fused multiply-adds (see the folder's CMakeLists.txt).
+// The table transform's sums, compiled for three instruction sets. Every
+// phase is rounded to its table index exactly as the scalar transform rounds
+// it, so this file is compiled without contracting products and sums into
+// fused multiply-adds (see the folder's CMakeLists.txt); the sums are formed
+// alike on every instruction set, products rounded before they are added.
+//
+// Most blocks of samples have phases far too small for the reduction to
+// leave the table, which their largest magnitudes show before they are
+// summed; those skip the per-term range check. The others take each index
+// from the scalar rounding itself.
 #include <immintrin.h>
 
 #include <cmath>
@@ -15,133 +19,177 @@ namespace pattern::kernels {
 
 namespace {
 
-constexpr int kQuarterTurn = 1223;
-constexpr int kTurn = 4 * kQuarterTurn;
+constexpr int kTurn = 4892;
 constexpr double kStepsPerRadian = 778.5859816055503;    // 4892 / (2 pi)
 constexpr double kTurnsPerStep = 0.0002044153720359771;  // 1 / 4892
-// Whole turns of a phase below 2^51 turns in magnitude come from rounding to
+// A phase below this in magnitude is below 2^30 turns by far, where the
+// rounding of the reduction cannot carry its index outside 0 .. 9784.
+constexpr double kUncheckedPhase = 1e6;
+
+static_assert(kTableBlock % kTableLanes == 0);
+
+// True when every phase of block b at (u, v) lies below kUncheckedPhase
+// (false when one may not be finite).
+bool unchecked_block(const TableSamples& s, int b, double u, double v) {
+  return std::abs(u) * s.x_max[b] + std::abs(v) * s.y_max[b] + s.phase_max[b] < kUncheckedPhase;
+}
+
+// The phase of sample k at (u, v), as the scalar transform forms it.
+[[gnu::always_inline]] inline double phase_of(const TableRow& row, double u, int k) {
+  return u * row.samples->x[k] + row.vy[k] - row.samples->phase[k];
+}
+
+// The partial sums of the points added up in lane order, sines into im
+// (negated) and cosines into re. lanes[p] holds for lane l its sine at 2l and
+// its cosine at 2l + 1.
+void add_up(const double (*lanes)[2 * kTableLanes], int points, double* re, double* im) {
+  for (int p = 0; p < points; ++p) {
+    double sine = 0, cosine = 0;
+    for (int l = 0; l < kTableLanes; ++l) {
+      sine += lanes[p][2 * l];
+      cosine += lanes[p][2 * l + 1];
+    }
+    re[p] = cosine;
+    im[p] = -sine;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Baseline: the whole turns of a phase below 2^51 turns come from rounding to
 // the nearest integer by adding and subtracting 1.5 2^52, then stepping one
 // towards zero where that rounded away from it: exactly the truncation, in
 // arithmetic that vectorises.
-constexpr double kReducibleTurns = 0x1p51;
+
 constexpr double kRoundingShift = 0x1.8p52;
 
-// Table indices of samples [first, first + n); true when a phase was too
-// large (or not a number) to reduce here, and the caller must use the scalar
-// rounding for the block.
-[[gnu::always_inline]] inline bool block_indices(const TableRow& row, double u, int first, int n,
-                                                 int* indices) {
-  int huge = 0;
-  for (int k = 0; k < n; ++k) {
-    const double psi = u * row.x[first + k] + row.vy[first + k] - row.phase[first + k];
-    const double s = psi * kStepsPerRadian;
-    const double t = s * kTurnsPerStep;
-    huge |= !(std::abs(t) < kReducibleTurns);
-    const double nearest = (t + kRoundingShift) - kRoundingShift;
-    const double away = std::abs(nearest) > std::abs(t);
-    const double turns = nearest - std::copysign(away, t);
-    const double j = s - kTurn * turns + (kTurn + 0.5);
-    indices[k] = ((j >= 0) & (j < 2 * kTurn + 1)) ? static_cast<int>(j) : kTurn;
-  }
-  return huge != 0;
+[[gnu::always_inline]] inline int unchecked_index(double psi) {
+  const double s = psi * kStepsPerRadian;
+  const double t = s * kTurnsPerStep;
+  const double nearest = (t + kRoundingShift) - kRoundingShift;
+  const double away = std::abs(nearest) > std::abs(t);
+  const double turns = nearest - std::copysign(away, t);
+  return static_cast<int>(s - kTurn * turns + (kTurn + 0.5));
 }
 
-// Sums of `points` points; each point's samples go to `Lanes` interleaved
-// partial sums, added up in lane order at the end.
-template <int Lanes>
-[[gnu::always_inline]] inline void table_points(const TableRow& row, const double* u, int points,
-                                                const float* table, int* indices, double* re,
-                                                double* im) {
-  double lane_re[kTablePoints][Lanes] = {};
-  double lane_im[kTablePoints][Lanes] = {};
-  static_assert(kTableBlock % Lanes == 0);
-  for (int first = 0; first < row.count; first += kTableBlock) {
-    const int n = row.count - first < kTableBlock ? row.count - first : kTableBlock;
-    const double* amp = row.amp + first;
+void table_baseline(const TableRow& row, const double* u, int points, const float* pairs,
+                    double* re, double* im) {
+  const TableSamples& s = *row.samples;
+  double lanes[kTablePoints][2 * kTableLanes] = {};
+  int indices[kTableBlock];
+  for (int first = 0, b = 0; first < s.count; first += kTableBlock, ++b) {
+    const int n = s.count - first < kTableBlock ? s.count - first : kTableBlock;
     for (int p = 0; p < points; ++p) {
-      if (block_indices(row, u[p], first, n, indices)) {
-        for (int k = 0; k < n; ++k) {
-          indices[k] =
-              table_index(u[p] * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
-        }
+      if (unchecked_block(s, b, u[p], row.v)) {
+        for (int k = 0; k < n; ++k) indices[k] = unchecked_index(phase_of(row, u[p], first + k));
+      } else {
+        for (int k = 0; k < n; ++k) indices[k] = table_index(phase_of(row, u[p], first + k));
       }
-      double* sum_re = lane_re[p];
-      double* sum_im = lane_im[p];
-      int k = 0;
-      for (; k + Lanes <= n; k += Lanes) {
-        for (int l = 0; l < Lanes; ++l) {
-          sum_re[l] += amp[k + l] * table[indices[k + l] + kQuarterTurn];
-          sum_im[l] -= amp[k + l] * table[indices[k + l]];
+      const double* amp = s.amp_twice + 2 * first;
+      for (int k = 0; k < n; k += kTableLanes) {
+        for (int i = 0; i < 2 * kTableLanes; ++i) {
+          lanes[p][i] += amp[2 * k + i] * pairs[2 * indices[k + i / 2] + i % 2];
         }
-      }
-      for (; k < n; ++k) {
-        sum_re[k % Lanes] += amp[k] * table[indices[k] + kQuarterTurn];
-        sum_im[k % Lanes] -= amp[k] * table[indices[k]];
       }
     }
   }
-  for (int p = 0; p < points; ++p) {
-    re[p] = 0;
-    im[p] = 0;
-    for (int l = 0; l < Lanes; ++l) {
-      re[p] += lane_re[p][l];
-      im[p] += lane_im[p][l];
-    }
-  }
+  add_up(lanes, points, re, im);
 }
 
-void table_baseline(const TableRow& row, const double* u, int points, const float* table,
-                    int* indices, double* re, double* im) {
-  table_points<4>(row, u, points, table, indices, re, im);
+// ---------------------------------------------------------------------------
+// AVX2: four samples per vector, the table entries of four indices gathered
+// as four pairs.
+
+__attribute__((target("avx2"))) inline __m128i indices_avx2(__m256d u, const TableRow& row, int k) {
+  const TableSamples& s = *row.samples;
+  const __m256d ux = _mm256_mul_pd(u, _mm256_loadu_pd(s.x + k));
+  const __m256d psi =
+      _mm256_sub_pd(_mm256_add_pd(ux, _mm256_loadu_pd(row.vy + k)), _mm256_loadu_pd(s.phase + k));
+  const __m256d steps = _mm256_mul_pd(psi, _mm256_set1_pd(kStepsPerRadian));
+  const __m256d t = _mm256_mul_pd(steps, _mm256_set1_pd(kTurnsPerStep));
+  const __m256d turns = _mm256_round_pd(t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256d j = _mm256_add_pd(_mm256_sub_pd(steps, _mm256_mul_pd(_mm256_set1_pd(kTurn), turns)),
+                                  _mm256_set1_pd(kTurn + 0.5));
+  return _mm256_cvttpd_epi32(j);
+}
+
+// Adds the terms of four samples with indices j, amplitudes amp (twice
+// over), to the lanes of their sines and cosines.
+__attribute__((target("avx2"))) inline void add_four(__m128i j, const float* pairs,
+                                                     const double* amp, __m256d& first,
+                                                     __m256d& second) {
+  const __m256i all = _mm256_set1_epi64x(-1);
+  const __m256i pair = _mm256_mask_i32gather_epi64(
+      _mm256_setzero_si256(), reinterpret_cast<const long long*>(pairs), j, all, 8);
+  const __m256 v = _mm256_castsi256_ps(pair);
+  const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+  const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+  first = _mm256_add_pd(first, _mm256_mul_pd(_mm256_loadu_pd(amp), low));
+  second = _mm256_add_pd(second, _mm256_mul_pd(_mm256_loadu_pd(amp + 4), high));
 }
 
 __attribute__((target("avx2"))) void table_avx2(const TableRow& row, const double* u, int points,
-                                                const float* table, int* indices, double* re,
-                                                double* im) {
-  table_points<8>(row, u, points, table, indices, re, im);
+                                                const float* pairs, double* re, double* im) {
+  const TableSamples& s = *row.samples;
+  __m256d sums[kTablePoints][4];
+  for (auto& point : sums) {
+    for (auto& v : point) v = _mm256_setzero_pd();
+  }
+  alignas(16) int indices[kTableLanes];
+  for (int first = 0, b = 0; first < s.count; first += kTableBlock, ++b) {
+    const int end = s.count - first < kTableBlock ? s.count : first + kTableBlock;
+    for (int p = 0; p < points; ++p) {
+      __m256d l0 = sums[p][0], l1 = sums[p][1], l2 = sums[p][2], l3 = sums[p][3];
+      const bool unchecked = unchecked_block(s, b, u[p], row.v);
+      const __m256d vu = _mm256_set1_pd(u[p]);
+      for (int k = first; k < end; k += kTableLanes) {
+        __m128i j0, j1;
+        if (unchecked) {
+          j0 = indices_avx2(vu, row, k);
+          j1 = indices_avx2(vu, row, k + 4);
+        } else {
+          for (int l = 0; l < kTableLanes; ++l)
+            indices[l] = table_index(phase_of(row, u[p], k + l));
+          j0 = _mm_load_si128(reinterpret_cast<const __m128i*>(indices));
+          j1 = _mm_load_si128(reinterpret_cast<const __m128i*>(indices + 4));
+        }
+        add_four(j0, pairs, s.amp_twice + 2 * k, l0, l1);
+        add_four(j1, pairs, s.amp_twice + 2 * k + 8, l2, l3);
+      }
+      sums[p][0] = l0;
+      sums[p][1] = l1;
+      sums[p][2] = l2;
+      sums[p][3] = l3;
+    }
+  }
+  double lanes[kTablePoints][2 * kTableLanes];
+  for (int p = 0; p < points; ++p) {
+    for (int v = 0; v < 4; ++v) _mm256_storeu_pd(lanes[p] + 4 * v, sums[p][v]);
+  }
+  add_up(lanes, points, re, im);
 }
 
-// AVX-512 has an exact rounding towards zero for every double and fast
-// gathers, so its table sums are written out with the vector operations
-// themselves: indices of a block as above, then sixteen table entries per
-// gather. The zeroing forms with every lane set (kAll...) keep the compiler
-// from reading undefined vectors.
+// ---------------------------------------------------------------------------
+// AVX-512: eight samples per vector, the table entries of eight indices
+// gathered as eight pairs. The zeroing forms with every lane set (kAll...)
+// keep the compiler from reading undefined vectors.
+
 constexpr __mmask8 kAll4 = 0xF;
 constexpr __mmask8 kAll8 = 0xFF;
-constexpr __mmask16 kAll16 = 0xFFFF;
 
-// Table indices of samples [first, first + n), n a multiple of 8, exactly as
-// the scalar rounding computes them.
-__attribute__((target("avx512f"))) void indices_avx512(const TableRow& row, double u, int first,
-                                                       int n, int* indices) {
-  const __m512d vu = _mm512_set1_pd(u);
-  for (int k = 0; k < n; k += 8) {
-    const int f = first + k;
-    const __m512d ux = _mm512_mul_pd(vu, _mm512_loadu_pd(row.x + f));
-    const __m512d psi = _mm512_sub_pd(_mm512_add_pd(ux, _mm512_loadu_pd(row.vy + f)),
-                                      _mm512_loadu_pd(row.phase + f));
-    const __m512d s = _mm512_mul_pd(psi, _mm512_set1_pd(kStepsPerRadian));
-    const __m512d t = _mm512_mul_pd(s, _mm512_set1_pd(kTurnsPerStep));
-    const __m512d turns =
-        _mm512_maskz_roundscale_pd(kAll8, t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m512d j = _mm512_add_pd(_mm512_sub_pd(s, _mm512_mul_pd(_mm512_set1_pd(kTurn), turns)),
-                                    _mm512_set1_pd(kTurn + 0.5));
-    const __mmask8 inside = _mm512_cmp_pd_mask(j, _mm512_setzero_pd(), _CMP_GE_OQ) &
-                            _mm512_cmp_pd_mask(j, _mm512_set1_pd(2 * kTurn + 1), _CMP_LT_OQ);
-    const __m512d kept = _mm512_mask_blend_pd(inside, _mm512_set1_pd(kTurn), j);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(indices + k),
-                        _mm512_maskz_cvttpd_epi32(kAll8, kept));
-  }
-}
-
-// sum_re += amp T(j + 1223) and sum_im -= amp T(j) for eight samples, the
-// table entries as eight single-precision values.
-__attribute__((target("avx512f"))) inline void add_eight(const double* amp, __m256 cosine,
-                                                         __m256 sine, __m512d& sum_re,
-                                                         __m512d& sum_im) {
-  const __m512d a = _mm512_loadu_pd(amp);
-  sum_re = _mm512_add_pd(sum_re, _mm512_mul_pd(a, _mm512_maskz_cvtps_pd(kAll8, cosine)));
-  sum_im = _mm512_sub_pd(sum_im, _mm512_mul_pd(a, _mm512_maskz_cvtps_pd(kAll8, sine)));
+__attribute__((target("avx512f"))) inline __m256i indices_avx512(__m512d u, const TableRow& row,
+                                                                 int k) {
+  const TableSamples& s = *row.samples;
+  const __m512d ux = _mm512_mul_pd(u, _mm512_loadu_pd(s.x + k));
+  const __m512d psi =
+      _mm512_sub_pd(_mm512_add_pd(ux, _mm512_loadu_pd(row.vy + k)), _mm512_loadu_pd(s.phase + k));
+  const __m512d steps = _mm512_mul_pd(psi, _mm512_set1_pd(kStepsPerRadian));
+  const __m512d t = _mm512_mul_pd(steps, _mm512_set1_pd(kTurnsPerStep));
+  const __m512d turns =
+      _mm512_maskz_roundscale_pd(kAll8, t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m512d j = _mm512_add_pd(_mm512_sub_pd(steps, _mm512_mul_pd(_mm512_set1_pd(kTurn), turns)),
+                                  _mm512_set1_pd(kTurn + 0.5));
+  const __mmask8 upper = _mm512_cmp_pd_mask(j, _mm512_set1_pd(kTurn), _CMP_GE_OQ);
+  return _mm512_maskz_cvttpd_epi32(kAll8, _mm512_mask_sub_pd(j, upper, j, _mm512_set1_pd(kTurn)));
 }
 
 // The lower (half 0) or upper (half 1) eight of sixteen single-precision values.
@@ -150,67 +198,68 @@ __attribute__((target("avx512f"))) inline __m256 eight_of(__m512 v) {
   return _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(kAll4, _mm512_castps_pd(v), Half));
 }
 
+// Adds the terms of eight samples with indices j, amplitudes amp (twice
+// over), to the lanes of their sines and cosines.
+__attribute__((target("avx512f"))) inline void add_eight(__m256i j, const float* pairs,
+                                                         const double* amp, __m512d& first,
+                                                         __m512d& second) {
+  const __m512i pair = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAll8, j, pairs, 8);
+  const __m512 v = _mm512_castsi512_ps(pair);
+  const __m512d low = _mm512_maskz_cvtps_pd(kAll8, eight_of<0>(v));
+  const __m512d high = _mm512_maskz_cvtps_pd(kAll8, eight_of<1>(v));
+  first = _mm512_add_pd(first, _mm512_mul_pd(_mm512_loadu_pd(amp), low));
+  second = _mm512_add_pd(second, _mm512_mul_pd(_mm512_loadu_pd(amp + 8), high));
+}
+
 __attribute__((target("avx512f"))) void table_avx512(const TableRow& row, const double* u,
-                                                     int points, const float* table, int* indices,
-                                                     double* re, double* im) {
-  __m512d sum_re[kTablePoints][2];
-  __m512d sum_im[kTablePoints][2];
-  double tail_re[kTablePoints] = {};
-  double tail_im[kTablePoints] = {};
-  for (int p = 0; p < kTablePoints; ++p) {
-    sum_re[p][0] = sum_re[p][1] = sum_im[p][0] = sum_im[p][1] = _mm512_setzero_pd();
-  }
-  const __m512 zero = _mm512_setzero_ps();
-  for (int first = 0; first < row.count; first += kTableBlock) {
-    const int n = row.count - first < kTableBlock ? row.count - first : kTableBlock;
-    const int whole = n - n % 16;
-    const double* amp = row.amp + first;
+                                                     int points, const float* pairs, double* re,
+                                                     double* im) {
+  const TableSamples& s = *row.samples;
+  __m512d sums[kTablePoints][2];
+  for (auto& point : sums) point[0] = point[1] = _mm512_setzero_pd();
+  alignas(32) int indices[kTableLanes];
+  for (int first = 0, b = 0; first < s.count; first += kTableBlock, ++b) {
+    const int end = s.count - first < kTableBlock ? s.count : first + kTableBlock;
     for (int p = 0; p < points; ++p) {
-      indices_avx512(row, u[p], first, whole, indices);
-      __m512d re0 = sum_re[p][0], re1 = sum_re[p][1], im0 = sum_im[p][0], im1 = sum_im[p][1];
-      for (int k = 0; k < whole; k += 16) {
-        const __m512i j = _mm512_loadu_si512(indices + k);
-        const __m512 sine = _mm512_mask_i32gather_ps(zero, kAll16, j, table, 4);
-        const __m512 cosine = _mm512_mask_i32gather_ps(zero, kAll16, j, table + kQuarterTurn, 4);
-        add_eight(amp + k, eight_of<0>(cosine), eight_of<0>(sine), re0, im0);
-        add_eight(amp + k + 8, eight_of<1>(cosine), eight_of<1>(sine), re1, im1);
+      __m512d l0 = sums[p][0], l1 = sums[p][1];
+      const __m512d vu = _mm512_set1_pd(u[p]);
+      if (unchecked_block(s, b, u[p], row.v)) {
+        for (int k = first; k < end; k += kTableLanes) {
+          add_eight(indices_avx512(vu, row, k), pairs, s.amp_twice + 2 * k, l0, l1);
+        }
+      } else {
+        for (int k = first; k < end; k += kTableLanes) {
+          for (int l = 0; l < kTableLanes; ++l)
+            indices[l] = table_index(phase_of(row, u[p], k + l));
+          add_eight(_mm256_load_si256(reinterpret_cast<const __m256i*>(indices)), pairs,
+                    s.amp_twice + 2 * k, l0, l1);
+        }
       }
-      sum_re[p][0] = re0;
-      sum_re[p][1] = re1;
-      sum_im[p][0] = im0;
-      sum_im[p][1] = im1;
-      for (int k = whole; k < n; ++k) {
-        const int j =
-            table_index(u[p] * row.x[first + k] + row.vy[first + k] - row.phase[first + k]);
-        tail_re[p] += amp[k] * table[j + kQuarterTurn];
-        tail_im[p] -= amp[k] * table[j];
-      }
+      sums[p][0] = l0;
+      sums[p][1] = l1;
     }
   }
+  double lanes[kTablePoints][2 * kTableLanes];
   for (int p = 0; p < points; ++p) {
-    alignas(64) double lanes[8];
-    _mm512_store_pd(lanes, _mm512_add_pd(sum_re[p][0], sum_re[p][1]));
-    re[p] = tail_re[p];
-    for (double l : lanes) re[p] += l;
-    _mm512_store_pd(lanes, _mm512_add_pd(sum_im[p][0], sum_im[p][1]));
-    im[p] = tail_im[p];
-    for (double l : lanes) im[p] += l;
+    _mm512_storeu_pd(lanes[p], sums[p][0]);
+    _mm512_storeu_pd(lanes[p] + 8, sums[p][1]);
   }
+  add_up(lanes, points, re, im);
 }
 
 }  // namespace
 
-void table_sums(Isa isa, const TableRow& row, const double* u, int points, const float* table,
-                int* indices, double* re, double* im) {
+void table_sums(Isa isa, const TableRow& row, const double* u, int points, const float* pairs,
+                double* re, double* im) {
   switch (isa) {
     case Isa::Avx512:
-      return table_avx512(row, u, points, table, indices, re, im);
+      return table_avx512(row, u, points, pairs, re, im);
     case Isa::Avx2:
-      return table_avx2(row, u, points, table, indices, re, im);
+      return table_avx2(row, u, points, pairs, re, im);
     case Isa::Baseline:
       break;
   }
-  table_baseline(row, u, points, table, indices, re, im);
+  table_baseline(row, u, points, pairs, re, im);
 }
 
 }  // namespace pattern::kernels

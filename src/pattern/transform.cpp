@@ -26,6 +26,10 @@ void SINARRAY(SineTable& table) {
     t[kTurn - i] = -s;
   }
   for (int i = 1; i <= kTurn; ++i) t[kTurn + i] = t[i];
+  for (int j = 0; j < SineTable::kIndices; ++j) {
+    table.pairs[2 * j] = t[j];
+    table.pairs[2 * j + 1] = t[j + kQuarterTurn];
+  }
 }
 
 FarField DFTXYAP(Samples x, Samples y, Samples a, Samples p, int n, double u, double v) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
@@ -85,17 +86,24 @@ double worst_of_peak(const std::vector<double>& got, const std::vector<double>& 
   return worst;
 }
 
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+}
+
 class GridMethods : public ::testing::Test {
  protected:
   GridMethods() { SINARRAY(sines); }
 
   // The fast methods on every instruction set, and one and two threads,
-  // against point by point.
+  // against point by point. The vector instruction sets give the same bits;
+  // for the table transform the baseline does too.
   void expect_agreement(const FrequencyGrid& g, const ApertureSampleSet& s) {
     GridWorkspace ws;
     ws.use_point_by_point(true);
     const std::vector<double> want = powers(g, s, ws, sines);
     ws.use_point_by_point(false);
+    std::optional<std::vector<double>> vector_bits;
+    std::optional<std::vector<double>> table_bits;
     for (Isa isa : supported_isas()) {
       SCOPED_TRACE(static_cast<int>(isa));
       ws.use_isa(isa);
@@ -104,6 +112,13 @@ class GridMethods : public ::testing::Test {
       EXPECT_LT(worst_of_peak(one, want), kOfPeak);
       ws.set_threads(2);
       EXPECT_EQ(powers(g, s, ws, sines), one) << "two threads changed the sums";
+      if (g.transform == Transform::Table) {
+        if (!table_bits) table_bits = one;
+        EXPECT_TRUE(same_bits(one, *table_bits)) << "the instruction set changed the sums";
+      } else if (isa != Isa::Baseline) {
+        if (!vector_bits) vector_bits = one;
+        EXPECT_TRUE(same_bits(one, *vector_bits)) << "the instruction set changed the sums";
+      }
     }
   }
 
