@@ -97,8 +97,8 @@ void reference_pattern(Model& m, const PatternGrid& g, const EvaluationState& s)
   const FrequencyGrid grid{std::span(g.u).first(half), g.v, 0, 0, transform_for(m.params.par(31))};
   const rays::ApertureSamples& a = m.aperture;
   std::vector<double> power(half * (g.nv + 1));
-  grid_power(grid, {a.grid_x, a.grid_y, a.ref_amp, {}, s.field.count, false}, m.sines,
-             m.transforms, power);
+  m.reference_sums.grid_power(grid, {a.grid_x, a.grid_y, a.ref_amp, {}, s.field.count, false},
+                              m.sines, m.transforms, power);
   const bool scaled = s.field.refpow > 0;
   for (int i = 0; i < half; ++i) {
     for (int j = 0; j <= g.nv; ++j) {
