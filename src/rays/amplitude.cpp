@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/numeric.h"
 #include "rays/field_steps.h"
@@ -16,10 +19,34 @@ double radius_of(const field::Setup& s, double x, double y) {
   return std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
 }
 
-RayResult trace_point(const field::Setup& s, const TraceSystem& system, double x, double y) {
+// The design point (r, phi) of grid point (x, y).
+struct DesignPoint {
+  double r, phi;
+};
+
+DesignPoint design_point(const field::Setup& s, double x, double y) {
   const double r = radius_of(s, x, y);
-  const double phi = r == 0 ? 0 : std::atan2(y, x + s.x_c);
-  return RAYTRACE(system, r, phi);
+  return {r, r == 0 ? 0 : std::atan2(y, x + s.x_c)};
+}
+
+RayResult trace_point(const field::Setup& s, const TraceSystem& system, double x, double y) {
+  const DesignPoint d = design_point(s, x, y);
+  return RAYTRACE(system, d.r, d.phi);
+}
+
+// Everything the subreflector hits of a grid depend on: the grid and the
+// subreflector with its offsets, tilts and rotation centre.
+std::vector<double> hit_inputs(const field::Setup& s, const TraceSystem& t) {
+  return {s.x_c,     s.h,    s.D,   static_cast<double>(s.N),
+          t.f,       t.a,    t.c,   t.b2,
+          t.alpha_x, t.s_x,  t.c_x, t.alpha_y,
+          t.s_y,     t.c_y,  t.x_p, t.z_p,
+          t.dx_s,    t.dy_s, t.dz_s};
+}
+
+// Bitwise equality, so that -0 differs from 0 and a NaN equals itself.
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // Grid point (x, y) with its traced ray: blockage, phase, illumination,
@@ -93,9 +120,13 @@ long count_rows(const field::Setup& s, TraceWorkspace& work) {
 }
 
 // Traces every grid point's ray into work.rays, the rows handed out one at a
-// time to the pool's threads.
+// time to the pool's threads; the subreflector hits are found again only
+// when what they depend on has changed.
 void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace& work) {
   const int rows = 2 * s.N + 1;
+  std::vector<double> inputs = hit_inputs(s, system);
+  const bool known = same_bits(inputs, work.hits_from);
+  work.hits_from.clear();  // until every hit has been found
   std::atomic<int> next{0};
   auto job = [&](int) {
     for (int row = next++; row < rows; row = next++) {
@@ -104,12 +135,17 @@ void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace
       const long end = work.row_start[static_cast<std::size_t>(row) + 1];
       const long M = (end - first) / 2;
       for (long k = first; k < end; ++k) {
-        const double y = static_cast<int>(k - first - M) * s.h;
-        work.rays[static_cast<std::size_t>(k)] = trace_point(s, system, x, y);
+        SubreflectorHit& hit = work.hits[static_cast<std::size_t>(k)];
+        if (!known) {
+          const DesignPoint d = design_point(s, x, static_cast<int>(k - first - M) * s.h);
+          hit = subreflector_hit(system, d.r, d.phi);
+        }
+        work.rays[static_cast<std::size_t>(k)] = RAYTRACE(system, hit);
       }
     }
   };
   work.pool.run(work.pool.threads(), job);
+  work.hits_from = std::move(inputs);
 }
 
 // The grid loop with the rays traced first on the workspace's threads, then
@@ -120,8 +156,9 @@ field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& syste
   const long count = count_rows(s, work);
   if (count < kParallelRays || work.pool.threads() < 2)
     return grid_loop(s, system, samples, console);
-  if (work.rays.size() < static_cast<std::size_t>(count))
-    work.rays.resize(static_cast<std::size_t>(count));
+  const auto points = static_cast<std::size_t>(count);
+  if (work.rays.size() < points) work.rays.resize(points);
+  if (work.hits.size() < points) work.hits.resize(points);
   trace_grid(s, system, work);
   const auto traced = [&](std::size_t k, double, double) -> const RayResult& {
     return work.rays[k];

@@ -27,6 +27,11 @@ struct TraceWorkspace {
   WorkerPool& pool;
   std::vector<RayResult> rays;  // one per grid point, in grid order
   std::vector<long> row_start;  // index of the first point of each grid row, then the count
+  // The subreflector hit of every grid point, with everything it was found
+  // from: when only the feed has changed since, the rays are traced from the
+  // feed over the same hits.
+  std::vector<SubreflectorHit> hits;
+  std::vector<double> hits_from;
 };
 
 // Grids of fewer points than this are traced on the calling thread alone.

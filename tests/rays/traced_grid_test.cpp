@@ -56,6 +56,26 @@ ParameterTable perturbed(const rays_test::Design& d, double N,
   return p;
 }
 
+// The field traced with a workspace against the same field traced alone.
+void expect_same(const FieldRun& two, const FieldRun& one, const ApertureSamples& parallel,
+                 const ApertureSamples& serial) {
+  ASSERT_TRUE(one.field && two.field);
+  ASSERT_GE(one.field->count, rays::kParallelRays);
+  EXPECT_EQ(two.field->count, one.field->count);
+  EXPECT_TRUE(same_bits(two.field->refpow, one.field->refpow));
+  EXPECT_TRUE(same_bits(two.field->illpow, one.field->illpow));
+  for (int k = 0; k < 80; ++k)
+    ASSERT_TRUE(same_bits(two.p[k], one.p[k])) << "parameter index " << k;
+  EXPECT_TRUE(same_bits(parallel.x, serial.x));
+  EXPECT_TRUE(same_bits(parallel.y, serial.y));
+  EXPECT_TRUE(same_bits(parallel.amp, serial.amp));
+  EXPECT_TRUE(same_bits(parallel.phase, serial.phase));
+  EXPECT_TRUE(same_bits(parallel.grid_x, serial.grid_x));
+  EXPECT_TRUE(same_bits(parallel.grid_y, serial.grid_y));
+  EXPECT_TRUE(same_bits(parallel.ref_amp, serial.ref_amp));
+  EXPECT_EQ(two.console, one.console);
+}
+
 TEST(TracedGrid, TwoThreadsGiveTheSameBitsAsOne) {
   const struct {
     const char* name;
@@ -88,22 +108,7 @@ TEST(TracedGrid, TwoThreadsGiveTheSameBitsAsOne) {
     ApertureSamples serial, parallel;
     const FieldRun one = run(c.p, serial, nullptr);
     for (int repeat = 0; repeat < 3; ++repeat) {  // the second and third reuse the storage
-      const FieldRun two = run(c.p, parallel, &work);
-      ASSERT_TRUE(one.field && two.field);
-      ASSERT_GE(one.field->count, rays::kParallelRays);
-      EXPECT_EQ(two.field->count, one.field->count);
-      EXPECT_TRUE(same_bits(two.field->refpow, one.field->refpow));
-      EXPECT_TRUE(same_bits(two.field->illpow, one.field->illpow));
-      for (int k = 0; k < 80; ++k)
-        ASSERT_TRUE(same_bits(two.p[k], one.p[k])) << "parameter index " << k;
-      EXPECT_TRUE(same_bits(parallel.x, serial.x));
-      EXPECT_TRUE(same_bits(parallel.y, serial.y));
-      EXPECT_TRUE(same_bits(parallel.amp, serial.amp));
-      EXPECT_TRUE(same_bits(parallel.phase, serial.phase));
-      EXPECT_TRUE(same_bits(parallel.grid_x, serial.grid_x));
-      EXPECT_TRUE(same_bits(parallel.grid_y, serial.grid_y));
-      EXPECT_TRUE(same_bits(parallel.ref_amp, serial.ref_amp));
-      EXPECT_EQ(two.console, one.console);
+      expect_same(run(c.p, parallel, &work), one, parallel, serial);
     }
     if (c.spills) {
       EXPECT_GT(one.p.par(141), 0);
@@ -111,6 +116,38 @@ TEST(TracedGrid, TwoThreadsGiveTheSameBitsAsOne) {
     if (c.warns) {
       EXPECT_FALSE(one.console.empty());
     }
+  }
+}
+
+// The workspace keeps the subreflector hits of the last grid and traces a
+// changed feed over them; any change of the subreflector or the grid must
+// find them again.
+TEST(TracedGrid, KeptSubreflectorHitsFollowEveryChangeThatMovesThem) {
+  const struct {
+    const char* name;
+    std::function<void(ParameterTable&)> change;
+  } steps[] = {
+      {"start", [](ParameterTable&) {}},
+      {"feed along the axis", [](ParameterTable& p) { p.par(22) = 0.05; }},
+      {"feed sideways", [](ParameterTable& p) { p.par(20) = 0.03; }},
+      {"subreflector sideways", [](ParameterTable& p) { p.par(10) = 0.02; }},
+      {"subreflector along the axis", [](ParameterTable& p) { p.par(12) = -0.04; }},
+      {"subreflector tilted", [](ParameterTable& p) { p.par(13) = 0.4; }},
+      {"subreflector tilted the other way", [](ParameterTable& p) { p.par(14) = -0.3; }},
+      {"another rotation centre", [](ParameterTable& p) { p.par(44) = 0; }},
+      {"a finer grid", [](ParameterTable& p) { p.par(30) = 21; }},
+      {"another dish", [](ParameterTable& p) { p.par(2) = 60; }},
+      {"the feed back", [](ParameterTable& p) { p.par(22) = 0; }},
+  };
+  rays::WorkerPool pool(2);
+  rays::TraceWorkspace work(pool);
+  ParameterTable p = perturbed(rays_test::kOffset, 20, [](ParameterTable&) {});
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(p);
+    ApertureSamples serial, parallel;
+    const FieldRun one = run(p, serial, nullptr);
+    expect_same(run(p, parallel, &work), one, parallel, serial);
   }
 }
 
