@@ -146,9 +146,10 @@ void BM_Optimize(benchmark::State& state, bool point_by_point, int threads) {
   state.counters["p22"] = m->params.par(22);
 }
 
-// One pass of the exact transform over the grid of `c` about its beam
-// centre, the rays of an evaluation summed.
-void BM_ExactPass(benchmark::State& state, Case c, bool point_by_point, int threads) {
+// One pass over the grid of `c` about its beam centre, the rays of an
+// evaluation summed: the exact transform, or for the optimisation settings
+// the table transform.
+void BM_Pass(benchmark::State& state, Case c, bool point_by_point, int threads) {
   const auto m = model_for(c);
   const auto r = evaluate(*m);
   if (!r) {
@@ -164,8 +165,9 @@ void BM_ExactPass(benchmark::State& state, Case c, bool point_by_point, int thre
   for (int i = 0; i <= nu; ++i) u.push_back(2 * p.par(33) * to_rad * (i - nu / 2) / nu);
   for (int j = 0; j <= nv; ++j) v.push_back(2 * p.par(34) * to_rad * (j - nv / 2) / nv);
   const auto& a = m->aperture;
-  const pattern::FrequencyGrid grid{u, v, r->u_c * to_rad, r->v_c * to_rad,
-                                    pattern::Transform::Exact};
+  const pattern::FrequencyGrid grid{
+      u, v, r->u_c * to_rad, r->v_c * to_rad,
+      c == Case::Optimisation ? pattern::Transform::Table : pattern::Transform::Exact};
   const pattern::ApertureSampleSet rays{a.x, a.y, a.amp, a.phase, r->ray_count, true};
   for (auto _ : state) {
     pattern::grid_power(grid, rays, m->sines, m->transforms, power);
@@ -200,13 +202,12 @@ void register_benchmarks() {
         "PointByPoint/" + n, [c](benchmark::State& s) { BM_Evaluation(s, c, true, 1); },
         point_iterations);
   }
-  for (Case c : {Case::Defaults, Case::Largest}) {
+  for (Case c : {Case::Defaults, Case::Largest, Case::Optimisation}) {
     const std::string n = name(c);
-    add("ExactPass/" + n, [c](benchmark::State& s) { BM_ExactPass(s, c, false, 2); });
-    add("ExactPass/" + n + "/one_thread",
-        [c](benchmark::State& s) { BM_ExactPass(s, c, false, 1); });
+    add("Pass/" + n, [c](benchmark::State& s) { BM_Pass(s, c, false, 2); });
+    add("Pass/" + n + "/one_thread", [c](benchmark::State& s) { BM_Pass(s, c, false, 1); });
     add(
-        "ExactPassPointByPoint/" + n, [c](benchmark::State& s) { BM_ExactPass(s, c, true, 1); },
+        "PassPointByPoint/" + n, [c](benchmark::State& s) { BM_Pass(s, c, true, 1); },
         c == Case::Largest ? 1 : 5);
   }
   add("Optimize/defaults", [](benchmark::State& s) { BM_Optimize(s, false, 2); });
@@ -238,12 +239,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       ratio("  the same on one thread, " + n, "PointByPoint/" + n,
             "Evaluation/" + n + "/one_thread");
     }
-    for (Case c : {Case::Defaults, Case::Largest}) {
+    for (Case c : {Case::Defaults, Case::Largest, Case::Optimisation}) {
       const std::string n = name(c);
-      ratio("  one exact pass, point by point / separable, " + n, "ExactPassPointByPoint/" + n,
-            "ExactPass/" + n);
-      ratio("  the same on one thread, " + n, "ExactPassPointByPoint/" + n,
-            "ExactPass/" + n + "/one_thread");
+      ratio("  one pass, point by point / grid methods, " + n, "PassPointByPoint/" + n,
+            "Pass/" + n);
+      ratio("  the same on one thread, " + n, "PassPointByPoint/" + n, "Pass/" + n + "/one_thread");
     }
     if (const auto o = quotient("OptimizePointByPoint/defaults", "Optimize/defaults"))
       std::printf("  o on the defaults: %.1f x (point by point / grid methods)\n", *o);
