@@ -28,8 +28,12 @@ struct ShareScratch {
   std::vector<double> row_step_re, row_step_im;  // row factor step
   std::vector<double> angle, sine, cosine;
   // Table transform.
-  std::vector<double> vy;  // v y(k) of the current row
+  std::vector<double> vy;  // v y(k) of row vy_row of the current grid
+  std::size_t vy_row = 0;
 };
+
+// No row of a grid, in ShareScratch::vy_row.
+inline constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
 class GridWorkspace {
  public:

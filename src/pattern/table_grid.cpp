@@ -13,11 +13,13 @@ namespace {
 // The largest magnitude of `values`, infinite when one is not finite.
 double largest(const double* values, int n) {
   double most = 0;
+  bool finite = true;
   for (int k = 0; k < n; ++k) {
-    most = std::max(most, std::isfinite(values[k]) ? std::abs(values[k])
-                                                   : std::numeric_limits<double>::infinity());
+    const double a = std::abs(values[k]);
+    finite &= a <= std::numeric_limits<double>::max();
+    most = std::max(most, a);
   }
-  return most;
+  return finite ? most : std::numeric_limits<double>::infinity();
 }
 
 // The samples as doubles, padded with silent samples to whole vectors; a
@@ -27,14 +29,21 @@ kernels::TableSamples convert_samples(const ApertureSampleSet& samples, GridWork
   const int padded =
       (count + kernels::kTableLanes - 1) / kernels::kTableLanes * kernels::kTableLanes;
   const auto n = static_cast<std::size_t>(padded);
+  const auto real = static_cast<std::size_t>(count);
   for (auto* v : {&ws.x, &ws.y, &ws.phase}) fit(*v, n);
   fit(ws.amp_twice, 2 * n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const bool real = k < static_cast<std::size_t>(count);
-    ws.x[k] = real ? samples.x[k] : 0.0f;
-    ws.y[k] = real ? samples.y[k] : 0.0f;
-    ws.phase[k] = real && samples.phased ? samples.phase[k] : 0.0f;
-    ws.amp_twice[2 * k] = ws.amp_twice[2 * k + 1] = real ? samples.amp[k] : 0.0f;
+  for (std::size_t k = 0; k < real; ++k) {
+    ws.x[k] = samples.x[k];
+    ws.y[k] = samples.y[k];
+    ws.amp_twice[2 * k] = ws.amp_twice[2 * k + 1] = samples.amp[k];
+  }
+  if (samples.phased) {
+    for (std::size_t k = 0; k < real; ++k) ws.phase[k] = samples.phase[k];
+  } else {
+    std::fill(ws.phase.begin(), ws.phase.begin() + static_cast<std::ptrdiff_t>(real), 0.0);
+  }
+  for (std::size_t k = real; k < n; ++k) {
+    ws.x[k] = ws.y[k] = ws.phase[k] = ws.amp_twice[2 * k] = ws.amp_twice[2 * k + 1] = 0;
   }
   const int blocks = (padded + kernels::kTableBlock - 1) / kernels::kTableBlock;
   for (auto* v : {&ws.x_max, &ws.y_max, &ws.phase_max}) fit(*v, static_cast<std::size_t>(blocks));
@@ -49,25 +58,27 @@ kernels::TableSamples convert_samples(const ApertureSampleSet& samples, GridWork
           ws.x_max.data(), ws.y_max.data(), ws.phase_max.data(), padded};
 }
 
-// Row j of the grid.
-void table_row(const FrequencyGrid& grid, const kernels::TableSamples& samples,
-               const SineTable& sines, kernels::Isa isa, ShareScratch& w, std::size_t j,
-               std::span<double> power) {
-  const auto n = static_cast<std::size_t>(samples.count);
-  fit(w.vy, n);
+// The points [i0, i0 + kTablePoints) of row j (fewer at the row's end). The
+// share keeps v y(k) of the last row it summed.
+void table_points(const FrequencyGrid& grid, const kernels::TableSamples& samples,
+                  const SineTable& sines, kernels::Isa isa, ShareScratch& w, std::size_t j,
+                  std::size_t i0, std::span<double> power) {
   const double v = grid.v[j] + grid.v_shift;
-  for (std::size_t k = 0; k < n; ++k) w.vy[k] = v * samples.y[k];
+  if (w.vy_row != j) {
+    const auto n = static_cast<std::size_t>(samples.count);
+    fit(w.vy, n);
+    for (std::size_t k = 0; k < n; ++k) w.vy[k] = v * samples.y[k];
+    w.vy_row = j;
+  }
   const kernels::TableRow row{&samples, w.vy.data(), v};
   const std::size_t nu = grid.u.size();
-  for (std::size_t i0 = 0; i0 < nu; i0 += kernels::kTablePoints) {
-    const int points = static_cast<int>(std::min<std::size_t>(kernels::kTablePoints, nu - i0));
-    double u[kernels::kTablePoints];
-    double re[kernels::kTablePoints];
-    double im[kernels::kTablePoints];
-    for (int p = 0; p < points; ++p) u[p] = grid.u[i0 + p] + grid.u_shift;
-    kernels::table_sums(isa, row, u, points, sines.pairs.data(), re, im);
-    for (int p = 0; p < points; ++p) power[nu * j + i0 + p] = re[p] * re[p] + im[p] * im[p];
-  }
+  const int points = static_cast<int>(std::min<std::size_t>(kernels::kTablePoints, nu - i0));
+  double u[kernels::kTablePoints];
+  double re[kernels::kTablePoints];
+  double im[kernels::kTablePoints];
+  for (int p = 0; p < points; ++p) u[p] = grid.u[i0 + p] + grid.u_shift;
+  kernels::table_sums(isa, row, u, points, sines.pairs.data(), re, im);
+  for (int p = 0; p < points; ++p) power[nu * j + i0 + p] = re[p] * re[p] + im[p] * im[p];
 }
 
 }  // namespace
@@ -81,18 +92,22 @@ void table_grid_power(const FrequencyGrid& grid, const ApertureSampleSet& sample
     return;
   }
   const kernels::TableSamples table_samples = convert_samples(samples, ws);
-  // Rows are handed out one at a time, so that a thread slowed by other work
-  // on the machine takes fewer of them; each point is summed alike on any.
-  const std::size_t rows = grid.v.size();
+  // The points are handed out a few of one row at a time, row by row, so
+  // that the threads finish together, and a thread slowed by other work on
+  // the machine takes fewer of them; each point is summed alike on any.
+  const std::size_t groups = (grid.u.size() + kernels::kTablePoints - 1) / kernels::kTablePoints;
+  const std::size_t items = groups * grid.v.size();
   const double terms = static_cast<double>(points) * samples.count;
   const int shares =
       terms < kParallelTerms
           ? 1
-          : static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ws.threads()), rows));
-  std::atomic<std::size_t> next_row{0};
+          : static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ws.threads()), items));
+  for (int s = 0; s < shares; ++s) ws.share(s).vy_row = kNoRow;
+  std::atomic<std::size_t> next{0};
   auto job = [&](int s) {
-    for (std::size_t j = next_row++; j < rows; j = next_row++) {
-      table_row(grid, table_samples, sines, ws.isa(), ws.share(s), j, power);
+    for (std::size_t item = next++; item < items; item = next++) {
+      table_points(grid, table_samples, sines, ws.isa(), ws.share(s), item / groups,
+                   item % groups * kernels::kTablePoints, power);
     }
   };
   ws.pool().run(shares, job);
