@@ -8,7 +8,8 @@ std::optional<rays::ApertureField> feed_array_field(Model& m, format::RecordSink
     console.write("(A)", "  A feed array needs the console: set parameter 30 to a whole number");
     return std::nullopt;
   }
-  return rays::AMPLITUDES(m.params, m.aperture, m.feeds, m.base, m.console_input, console);
+  return rays::AMPLITUDES(m.params, m.aperture, m.feeds, m.base, m.console_input, console,
+                          &m.transforms.traces());
 }
 
 }  // namespace pattern

@@ -1,6 +1,7 @@
 // The aperture field of a single feed.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,22 @@ struct ApertureField {
   int count = 0;  // rays stored
 };
 
-// The threads and storage with which AMPLITUDE traces the rays of a large grid
-// in parallel before it takes them in grid order. The storage grows to the
-// largest grid met and is reused after that.
+// The rays of every feed of an array at one grid point, summed apart from
+// the other points before the points are taken in grid order.
+struct ArrayPoint {
+  double re = 0, im = 0;  // summed field
+  double x = 0, y = 0;    // amplitude-weighted sums of the crossings
+  double L_min = std::numeric_limits<double>::infinity();  // path range of the rays summed
+  double L_max = -std::numeric_limits<double>::infinity();
+  double amplitude = 0, reference = 0;  // illumination of the grid point
+  bool dropped = false;                 // a ray fell into the blockage disc
+  bool spills = false;                  // judged by the last feed's ray
+  bool warns = false;                   // a ray found a negative distance to the dish
+};
+
+// The threads and storage with which AMPLITUDE and AMPLITUDES trace the rays
+// of a large grid in parallel before they take them in grid order. The
+// storage grows to the largest grid met and is reused after that.
 struct TraceWorkspace {
   explicit TraceWorkspace(WorkerPool& threads) : pool(threads) {}
   WorkerPool& pool;
@@ -32,6 +46,7 @@ struct TraceWorkspace {
   // feed over the same hits.
   std::vector<SubreflectorHit> hits;
   std::vector<double> hits_from;
+  std::vector<ArrayPoint> array_points;  // one per grid point, in grid order (AMPLITUDES)
 };
 
 // Grids of fewer points than this are traced on the calling thread alone.

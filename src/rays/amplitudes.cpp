@@ -1,6 +1,7 @@
 #include "rays/amplitudes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <span>
 #include <string>
@@ -32,34 +33,30 @@ struct Array {
   double amp_sum = 0;  // sum of the feed amplitudes
 };
 
-// The field of all feeds at one grid point.
-struct PointSums {
-  double re = 0, im = 0;  // summed field
-  double x = 0, y = 0;    // amplitude-weighted sums of the crossings
-  bool spills = false;    // judged by the last feed's ray
-};
-
-// Sums every feed's ray at grid point (x, y); false when a ray falls into the
-// blockage disc, which drops the point at once.
+// Sums every feed's ray at grid point (x, y) into `point`; stops at the first
+// ray that falls into the blockage disc, which drops the point.
 //
 // A ray that does not reach the aperture plane is treated as the single-feed
 // field treats it: placed at its grid point for the blockage test and the
 // crossing sums, path phase 0 and its path out of the path-length range,
 // counted as spilled past the rim (which spills the point when it is the last
 // feed's ray).
-bool sum_feeds(const Array& a, const SubreflectorHit& hit, double x, double y, double amplitude,
-               PointSums& point, field::LoopSums& sums, format::RecordSink& console) {
+void sum_feeds(const Array& a, const SubreflectorHit& hit, double x, double y, double amplitude,
+               ArrayPoint& point) {
   for (const Feed& f : a.feeds) {
     const RayResult ray = RAYTRACE(f.system, hit);
-    field::warn_negative_distance(ray, console);
+    point.warns = point.warns || ray.negative_distance;
     const bool reaches = ray.reaches_aperture;
     const double x_a = reaches ? ray.x_a : x, y_a = reaches ? ray.y_a : y;
-    if (field::blocked(a.s, x_a, y_a)) return false;
+    if (field::blocked(a.s, x_a, y_a)) {
+      point.dropped = true;
+      return;
+    }
     double psi = f.phase;
     if (reaches) {
       psi = field::phase_of(ray.path, a.s.lambda) + f.phase;
-      if (ray.path < sums.L_min) sums.L_min = ray.path;
-      if (ray.path > sums.L_max) sums.L_max = ray.path;
+      point.L_min = std::min(point.L_min, ray.path);
+      point.L_max = std::max(point.L_max, ray.path);
     }
     const double a_q = amplitude * f.amp;
     point.re += a_q * std::cos(psi);
@@ -68,20 +65,46 @@ bool sum_feeds(const Array& a, const SubreflectorHit& hit, double x, double y, d
     point.y += y_a * f.amp;
     point.spills = !reaches || ray.rho_d > a.s.D / 2;
   }
-  return true;
 }
 
-// One grid point (x, y): the feeds' rays, the summed amplitude and phase,
-// spillover, reference amplitude.
-void sample_point(const Array& a, double x, double y, ApertureSamples& samples,
-                  field::LoopSums& sums, format::RecordSink& console) {
+SubreflectorHit hit_of(const Array& a, double x, double y, double r) {
+  const double phi = r == 0 ? 0 : std::atan2(y, x + a.s.x_c);
+  return subreflector_hit(a.common, r, phi);
+}
+
+// The rays of every feed at grid point (x, y), with the illumination there.
+ArrayPoint trace_point(const Array& a, double x, double y) {
   const field::Setup& s = a.s;
   const double r = std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
-  const double phi = r == 0 ? 0 : std::atan2(y, x + s.x_c);
-  const SubreflectorHit hit = subreflector_hit(a.common, r, phi);
   const field::Illumination lit = field::illumination(s, x, y, r);
-  PointSums point;
-  if (!sum_feeds(a, hit, x, y, lit.amplitude, point, sums, console)) return;
+  ArrayPoint point;
+  point.amplitude = lit.amplitude;
+  point.reference = lit.reference;
+  sum_feeds(a, hit_of(a, x, y, r), x, y, lit.amplitude, point);
+  return point;
+}
+
+// The tracer's warnings of the rays at grid point (x, y), in feed order up to
+// the ray that drops the point.
+void warn_in_order(const Array& a, double x, double y, format::RecordSink& console) {
+  const double r = std::sqrt((x + a.s.x_c) * (x + a.s.x_c) + y * y);
+  const SubreflectorHit hit = hit_of(a, x, y, r);
+  for (const Feed& f : a.feeds) {
+    const RayResult ray = RAYTRACE(f.system, hit);
+    field::warn_negative_distance(ray, console);
+    const bool reaches = ray.reaches_aperture;
+    if (field::blocked(a.s, reaches ? ray.x_a : x, reaches ? ray.y_a : y)) return;
+  }
+}
+
+// Grid point (x, y) with the rays of its feeds: path range, the summed
+// amplitude and phase, spillover, reference amplitude.
+void take_point(const Array& a, const ArrayPoint& point, double x, double y,
+                ApertureSamples& samples, field::LoopSums& sums, format::RecordSink& console) {
+  if (point.warns) warn_in_order(a, x, y, console);
+  sums.L_min = std::min(sums.L_min, point.L_min);
+  sums.L_max = std::max(sums.L_max, point.L_max);
+  if (point.dropped) return;
 
   const double K = static_cast<double>(a.feeds.size());
   double amp = std::sqrt(point.re * point.re + point.im * point.im) / K;
@@ -92,23 +115,74 @@ void sample_point(const Array& a, double x, double y, ApertureSamples& samples,
     sums.spilled += amp * amp;
     amp = 0;
   }
-  const double b = a.feeds.size() > 1 ? 1 : lit.reference;
+  const double b = a.feeds.size() > 1 ? 1 : point.reference;
   sums.field.refpow += b * b;
-  if (s.mode == 1) amp = b;
+  if (a.s.mode == 1) amp = b;
   field::store(samples, sums.field.count, point.x / a.amp_sum, point.y / a.amp_sum, amp, phase, x,
                y, b);
   ++sums.field.count;
 }
 
-// The grid loop: by increasing x, within one x by increasing y.
-field::LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::RecordSink& console) {
+// The grid loop: by increasing x, within one x by increasing y, each point
+// taken with point_of(k, x, y) for grid point k (counted from 0).
+template <typename PointOf>
+field::LoopSums take_grid(const Array& a, PointOf point_of, ApertureSamples& samples,
+                          format::RecordSink& console) {
   field::LoopSums sums;
+  std::size_t k = 0;
   for (int i = -a.s.N; i <= a.s.N; ++i) {
     const double x = i * a.s.h;
     const int M = field::row_half_count(a.s.D, a.s.h, x);
-    for (int j = -M; j <= M; ++j) sample_point(a, x, j * a.s.h, samples, sums, console);
+    for (int j = -M; j <= M; ++j, ++k) {
+      const double y = j * a.s.h;
+      take_point(a, point_of(k, x, y), x, y, samples, sums, console);
+    }
   }
   return sums;
+}
+
+// Traces the feeds' rays of every grid point on the workspace's threads, the
+// rows handed out one at a time, then takes the points in grid order.
+field::LoopSums traced_grid_loop(const Array& a, ApertureSamples& samples,
+                                 format::RecordSink& console, TraceWorkspace& work) {
+  const field::Setup& s = a.s;
+  const int rows = 2 * s.N + 1;
+  work.row_start.resize(static_cast<std::size_t>(rows + 1));
+  long count = 0;
+  for (int row = 0; row < rows; ++row) {
+    work.row_start[static_cast<std::size_t>(row)] = count;
+    count += 2 * field::row_half_count(s.D, s.h, (row - s.N) * s.h) + 1;
+  }
+  work.row_start.back() = count;
+  if (work.array_points.size() < static_cast<std::size_t>(count))
+    work.array_points.resize(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  auto job = [&](int) {
+    for (int row = next++; row < rows; row = next++) {
+      const double x = (row - s.N) * s.h;
+      const long first = work.row_start[static_cast<std::size_t>(row)];
+      const long end = work.row_start[static_cast<std::size_t>(row) + 1];
+      const long M = (end - first) / 2;
+      for (long k = first; k < end; ++k) {
+        const double y = static_cast<int>(k - first - M) * s.h;
+        work.array_points[static_cast<std::size_t>(k)] = trace_point(a, x, y);
+      }
+    }
+  };
+  work.pool.run(work.pool.threads(), job);
+  const auto traced = [&](std::size_t k, double, double) -> const ArrayPoint& {
+    return work.array_points[k];
+  };
+  return take_grid(a, traced, samples, console);
+}
+
+field::LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::RecordSink& console,
+                          TraceWorkspace* work) {
+  const long rays = field::grid_point_count(a.s.D, a.s.N) * static_cast<long>(a.feeds.size());
+  if (work && work->pool.threads() > 1 && rays >= kParallelRays)
+    return traced_grid_loop(a, samples, console, *work);
+  const auto trace = [&](std::size_t, double x, double y) { return trace_point(a, x, y); };
+  return take_grid(a, trace, samples, console);
 }
 
 // The first k feeds of the table.
@@ -144,14 +218,14 @@ std::optional<std::string> table_refusal(const FeedTable& t, int k) {
 
 // The field once the table and the array size are settled.
 std::optional<ApertureField> array_field(params::ParameterTable& p, ApertureSamples& samples,
-                                         const FeedTable& feeds, int k,
-                                         format::RecordSink& console) {
+                                         const FeedTable& feeds, int k, format::RecordSink& console,
+                                         TraceWorkspace* work) {
   params::ParameterTable q = p;  // copied back only when the field succeeds
   const std::optional<field::Start> st = field::start(q, console);
   if (!st) return std::nullopt;
   const std::vector<Feed> array = array_feeds(feeds, st->system, k);
   const field::LoopSums sums =
-      grid_loop({st->s, st->system, array, amplitude_sum(feeds, k)}, samples, console);
+      grid_loop({st->s, st->system, array, amplitude_sum(feeds, k)}, samples, console, work);
   return field::finish(p, q, *st, sums, console);
 }
 
@@ -178,7 +252,7 @@ double array_code(double code, ArraySize size) {
 std::optional<ApertureField> AMPLITUDES(params::ParameterTable& p, ApertureSamples& samples,
                                         FeedTable& feeds, const params::BaseName& base,
                                         const format::LineSource& input,
-                                        format::RecordSink& console) {
+                                        format::RecordSink& console, TraceWorkspace* work) {
   ArraySize size = array_size(p.par(30));
   FEEDOFF(feeds, size.nx, size.ny, p.par(40), base, input, console);
   // Parameter 30 now records the array the dialogue settled (a file may have
@@ -189,7 +263,7 @@ std::optional<ApertureField> AMPLITUDES(params::ParameterTable& p, ApertureSampl
     console.record(*line);
     return std::nullopt;
   }
-  return array_field(p, samples, feeds, k, console);
+  return array_field(p, samples, feeds, k, console, work);
 }
 
 }  // namespace rays

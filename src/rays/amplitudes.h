@@ -35,9 +35,14 @@ double array_code(double code, ArraySize size);
 // when it is refused: an array without feeds or whose amplitudes sum to zero,
 // and every refusal of the single-feed field, each with one console line and
 // the rest of the parameter table as it was.
+//
+// With a workspace the rays of a large grid are traced on its pool's threads,
+// then the points are taken in grid order: the results, console records
+// included, are the same bits as without one.
 std::optional<ApertureField> AMPLITUDES(params::ParameterTable& p, ApertureSamples& samples,
                                         FeedTable& feeds, const params::BaseName& base,
                                         const format::LineSource& input,
-                                        format::RecordSink& console);
+                                        format::RecordSink& console,
+                                        TraceWorkspace* work = nullptr);
 
 }  // namespace rays

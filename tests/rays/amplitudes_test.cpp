@@ -169,6 +169,33 @@ TEST(FeedArrayField, ASingleCentredFeedReproducesTheSingleFeedField) {
   }
 }
 
+// The tracer's warning of a negative distance comes once per ray, in grid
+// order, as from the single-feed field.
+TEST(FeedArrayField, WarnsOfEveryNegativeDistanceInGridOrder) {
+  ParameterTable single = field_table(kSymmetric, 16);
+  single.par(12) = -20;
+  single.par(22) = -40;
+  single.par(20) = 0.1;
+  ParameterTable array = single;
+  array.par(30) = 16.0101;
+  const auto warnings = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> w;
+    for (const std::string& line : lines) {
+      if (line.find("distance") != std::string::npos) w.push_back(line);
+    }
+    return w;
+  };
+  ApertureSamples s1, s2;
+  format::RecordBuffer console(81);
+  ASSERT_TRUE(rays::AMPLITUDE(single, s1, console));
+  FeedTable feeds = table_of_feeds({Feed{}});
+  const FieldRun r = run_array(array, s2, feeds);
+  ASSERT_TRUE(r.field);
+  const std::vector<std::string> want = warnings(console.lines);
+  EXPECT_GT(want.size(), 2u);  // the central ray's and those of grid points
+  EXPECT_EQ(warnings(r.console), want);
+}
+
 TEST(FeedArrayField, EachGridPointSumsTheFeedsRaysAsComplexFields) {
   ParameterTable p = field_table(kOffset, 8.0201);
   p.par(20) = 0.02;
@@ -271,6 +298,14 @@ TEST(FeedArrayField, AGridPointIsDroppedWhenTheSecondFeedsRayIsBlocked) {
     return rays::field::blocked(setup, ray.reaches_aperture ? ray.x_a : x,
                                 ray.reaches_aperture ? ray.y_a : y);
   };
+  // The path range takes in the rays traced before a point is dropped.
+  double L_min = 1e6, L_max = -1e6;
+  const auto add_path = [&](const rays::TraceSystem& system, double r_design, double phi) {
+    const rays::RayResult ray = rays::RAYTRACE(system, r_design, phi);
+    if (!ray.reaches_aperture) return;
+    L_min = std::min(L_min, ray.path);
+    L_max = std::max(L_max, ray.path);
+  };
   std::vector<std::pair<float, float>> kept;
   int dropped_by_second = 0;
   for (int i = -setup.N; i <= setup.N; ++i) {
@@ -281,14 +316,17 @@ TEST(FeedArrayField, AGridPointIsDroppedWhenTheSecondFeedsRayIsBlocked) {
       const double r_design = std::sqrt((x + setup.x_c) * (x + setup.x_c) + y * y);
       const double phi = r_design == 0 ? 0 : std::atan2(y, x + setup.x_c);
       if (blocked(first, x, y, r_design, phi)) continue;
+      add_path(first, r_design, phi);
       if (blocked(second, x, y, r_design, phi)) {
         ++dropped_by_second;
         continue;
       }
+      add_path(second, r_design, phi);
       kept.emplace_back(static_cast<float>(x), static_cast<float>(y));
     }
   }
   ASSERT_GT(dropped_by_second, 0);
+  EXPECT_EQ(p.par(150), L_max - L_min);
   ASSERT_EQ(r.field->count, static_cast<int>(kept.size()));
   for (int k = 0; k < r.field->count; ++k) {
     EXPECT_EQ(s.grid_x[at(k)], kept[at(k)].first) << k;

@@ -3,6 +3,7 @@
 // must come out the same bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "designs.h"
 #include "params/table_display.h"
 #include "rays/amplitude.h"
+#include "rays/amplitudes.h"
+#include "rays/feed_array.h"
 
 namespace {
 
@@ -148,6 +151,61 @@ TEST(TracedGrid, KeptSubreflectorHitsFollowEveryChangeThatMovesThem) {
     ApertureSamples serial, parallel;
     const FieldRun one = run(p, serial, nullptr);
     expect_same(run(p, parallel, &work), one, parallel, serial);
+  }
+}
+
+// A feed array traced on two threads: every grid point sums the rays of all
+// feeds apart from the others, then the points are taken in grid order.
+FieldRun run_array(const ParameterTable& start, ApertureSamples& samples, int n,
+                   rays::TraceWorkspace* work) {
+  FieldRun r{std::nullopt, start, {}};
+  rays::FeedTable feeds;
+  rays::example_array(feeds, n, n, 0.06);
+  feeds.definitions = 1;  // ENTER keeps the table
+  const format::LineSource enter = [] { return std::optional<std::string>(""); };
+  format::RecordBuffer console;
+  r.field = rays::AMPLITUDES(r.p, samples, feeds, params::BaseName{}, enter, console, work);
+  r.console = console.lines;
+  return r;
+}
+
+TEST(TracedGrid, AFeedArrayOnTwoThreadsGivesTheSameBitsAsOnOne) {
+  const struct {
+    const char* name;
+    ParameterTable p;
+    int n;
+    bool warns;
+  } cases[] = {
+      {"3 x 3 on the defaults",
+       [] {
+         ParameterTable p = defaults();
+         p.par(30) = 20.0303;
+         return p;
+       }(),
+       3, false},
+      {"2 x 2 past the rim",
+       perturbed(rays_test::kOffset, 12.0202, [](ParameterTable& p) { p.par(10) = 0.3; }), 2,
+       false},
+      {"2 x 2 with negative distances and blocked rays",
+       perturbed(rays_test::kSymmetric, 12.0202,
+                 [](ParameterTable& p) {
+                   p.par(12) = -20;
+                   p.par(22) = -40;
+                   p.par(20) = 0.1;
+                 }),
+       2, true},
+  };
+  rays::WorkerPool pool(2);
+  rays::TraceWorkspace work(pool);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApertureSamples serial, parallel;
+    const FieldRun one = run_array(c.p, serial, c.n, nullptr);
+    expect_same(run_array(c.p, parallel, c.n, &work), one, parallel, serial);
+    const auto warning = [](const std::string& line) {
+      return line.find("distance") != std::string::npos;
+    };
+    EXPECT_EQ(std::any_of(one.console.begin(), one.console.end(), warning), c.warns);
   }
 }
 
