@@ -1,4 +1,5 @@
-// Speed of the feed-array aperture field: one ray per feed and grid point.
+// Speed of the feed-array aperture field: one ray per feed and grid point,
+// traced on the calling thread alone or on a pool of the given threads.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -6,8 +7,10 @@
 
 #include "format/format.h"
 #include "geometry/geometry.h"
+#include "rays/amplitude.h"
 #include "rays/amplitudes.h"
 #include "rays/feed_array.h"
+#include "rays/worker_pool.h"
 
 namespace {
 
@@ -16,6 +19,8 @@ namespace {
 void BM_AMPLITUDES(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int N = static_cast<int>(state.range(1));
+  rays::WorkerPool pool(static_cast<int>(state.range(2)));
+  rays::TraceWorkspace work(pool);
   params::ParameterTable p;
   p.par(0) = 80;
   p.par(1) = 10;
@@ -36,11 +41,17 @@ void BM_AMPLITUDES(benchmark::State& state) {
   const format::LineSource enter = [] { return std::optional<std::string>(""); };
   format::RecordBuffer console;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rays::AMPLITUDES(p, samples, feeds, base, enter, console));
+    benchmark::DoNotOptimize(rays::AMPLITUDES(p, samples, feeds, base, enter, console, &work));
     console.lines.clear();
   }
   state.SetItemsProcessed(state.iterations() * n * n * 15000);
 }
-BENCHMARK(BM_AMPLITUDES)->Args({3, 68})->Args({31, 68})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AMPLITUDES)
+    ->Args({3, 68, 1})
+    ->Args({3, 68, 2})
+    ->Args({31, 68, 2})
+    ->ArgNames({"side", "rays", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
