@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "pattern/grid_kernels.h"
 #include "pattern/transform.h"
@@ -170,13 +171,18 @@ __attribute__((target("avx2"))) void table_avx2(const TableRow& row, const doubl
 
 // ---------------------------------------------------------------------------
 // AVX-512: eight samples per vector, the table entries of eight indices
-// gathered as eight pairs. The zeroing forms with every lane set (kAll...)
-// keep the compiler from reading undefined vectors.
+// gathered as eight pairs, two points summed over each load of the samples.
+// The zeroing forms with every lane set (kAll...) keep the compiler from
+// reading undefined vectors.
 
 constexpr __mmask8 kAll4 = 0xF;
 constexpr __mmask8 kAll8 = 0xFF;
 
-__attribute__((target("avx512f"))) inline __m256i indices_avx512(__m512d u, const TableRow& row,
+// An index j held as the double 2^52 + j, whose bits are kIndexBias + j.
+constexpr double kIndexShift = 0x1p52;
+constexpr long long kIndexBias = 0x4330000000000000;
+
+__attribute__((target("avx512f"))) inline __m512i indices_avx512(__m512d u, const TableRow& row,
                                                                  int k) {
   const TableSamples& s = *row.samples;
   const __m512d ux = _mm512_mul_pd(u, _mm512_loadu_pd(s.x + k));
@@ -188,8 +194,9 @@ __attribute__((target("avx512f"))) inline __m256i indices_avx512(__m512d u, cons
       _mm512_maskz_roundscale_pd(kAll8, t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   const __m512d j = _mm512_add_pd(_mm512_sub_pd(steps, _mm512_mul_pd(_mm512_set1_pd(kTurn), turns)),
                                   _mm512_set1_pd(kTurn + 0.5));
-  const __mmask8 upper = _mm512_cmp_pd_mask(j, _mm512_set1_pd(kTurn), _CMP_GE_OQ);
-  return _mm512_maskz_cvttpd_epi32(kAll8, _mm512_mask_sub_pd(j, upper, j, _mm512_set1_pd(kTurn)));
+  // j lies in 0 .. 9785: adding 2^52 rounded towards zero truncates it.
+  return _mm512_castpd_si512(_mm512_maskz_add_round_pd(kAll8, j, _mm512_set1_pd(kIndexShift),
+                                                       _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
 }
 
 // The lower (half 0) or upper (half 1) eight of sixteen single-precision values.
@@ -198,12 +205,15 @@ __attribute__((target("avx512f"))) inline __m256 eight_of(__m512 v) {
   return _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(kAll4, _mm512_castps_pd(v), Half));
 }
 
-// Adds the terms of eight samples with indices j, amplitudes amp (twice
-// over), to the lanes of their sines and cosines.
-__attribute__((target("avx512f"))) inline void add_eight(__m256i j, const float* pairs,
+// Adds the terms of eight samples with indices j (biased by kIndexBias),
+// amplitudes amp (twice over), to the lanes of their sines and cosines. The
+// gather's addresses wrap around: the base is moved back by the bias.
+__attribute__((target("avx512f"))) inline void add_eight(__m512i j, const float* pairs,
                                                          const double* amp, __m512d& first,
                                                          __m512d& second) {
-  const __m512i pair = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAll8, j, pairs, 8);
+  const auto* base = reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(pairs) -
+                                                   (static_cast<std::uintptr_t>(kIndexBias) << 3));
+  const __m512i pair = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), kAll8, j, base, 8);
   const __m512 v = _mm512_castsi512_ps(pair);
   const __m512d low = _mm512_maskz_cvtps_pd(kAll8, eight_of<0>(v));
   const __m512d high = _mm512_maskz_cvtps_pd(kAll8, eight_of<1>(v));
@@ -217,10 +227,25 @@ __attribute__((target("avx512f"))) void table_avx512(const TableRow& row, const 
   const TableSamples& s = *row.samples;
   __m512d sums[kTablePoints][2];
   for (auto& point : sums) point[0] = point[1] = _mm512_setzero_pd();
-  alignas(32) int indices[kTableLanes];
+  alignas(64) long long indices[kTableLanes];
   for (int first = 0, b = 0; first < s.count; first += kTableBlock, ++b) {
     const int end = s.count - first < kTableBlock ? s.count : first + kTableBlock;
-    for (int p = 0; p < points; ++p) {
+    int p = 0;
+    for (; p + 1 < points && unchecked_block(s, b, u[p], row.v) &&
+           unchecked_block(s, b, u[p + 1], row.v);
+         p += 2) {
+      __m512d a0 = sums[p][0], a1 = sums[p][1], b0 = sums[p + 1][0], b1 = sums[p + 1][1];
+      const __m512d ua = _mm512_set1_pd(u[p]), ub = _mm512_set1_pd(u[p + 1]);
+      for (int k = first; k < end; k += kTableLanes) {
+        add_eight(indices_avx512(ua, row, k), pairs, s.amp_twice + 2 * k, a0, a1);
+        add_eight(indices_avx512(ub, row, k), pairs, s.amp_twice + 2 * k, b0, b1);
+      }
+      sums[p][0] = a0;
+      sums[p][1] = a1;
+      sums[p + 1][0] = b0;
+      sums[p + 1][1] = b1;
+    }
+    for (; p < points; ++p) {
       __m512d l0 = sums[p][0], l1 = sums[p][1];
       const __m512d vu = _mm512_set1_pd(u[p]);
       if (unchecked_block(s, b, u[p], row.v)) {
@@ -230,9 +255,8 @@ __attribute__((target("avx512f"))) void table_avx512(const TableRow& row, const 
       } else {
         for (int k = first; k < end; k += kTableLanes) {
           for (int l = 0; l < kTableLanes; ++l)
-            indices[l] = table_index(phase_of(row, u[p], k + l));
-          add_eight(_mm256_load_si256(reinterpret_cast<const __m256i*>(indices)), pairs,
-                    s.amp_twice + 2 * k, l0, l1);
+            indices[l] = kIndexBias + table_index(phase_of(row, u[p], k + l));
+          add_eight(_mm512_load_si512(indices), pairs, s.amp_twice + 2 * k, l0, l1);
         }
       }
       sums[p][0] = l0;
