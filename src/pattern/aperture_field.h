@@ -14,6 +14,10 @@ namespace pattern {
 // the field was refused; one console line then says why.
 std::optional<rays::ApertureField> aperture_field(Model& m, format::RecordSink& console);
 
+// The workspace the aperture fields trace their rays in: none when the model
+// sums point by point.
+rays::TraceWorkspace* traces(Model& m);
+
 // The aperture field of the feed array (AMPLITUDES), whose dialogue reads
 // the console through m.console_input; refused with one console line when the
 // model has no console input.

@@ -9,7 +9,7 @@ std::optional<rays::ApertureField> feed_array_field(Model& m, format::RecordSink
     return std::nullopt;
   }
   return rays::AMPLITUDES(m.params, m.aperture, m.feeds, m.base, m.console_input, console,
-                          &m.transforms.traces());
+                          traces(m));
 }
 
 }  // namespace pattern

@@ -120,9 +120,10 @@ long count_rows(const field::Setup& s, TraceWorkspace& work) {
 }
 
 // Traces every grid point's ray into work.rays, the rows handed out one at a
-// time to the pool's threads; the subreflector hits are found again only
-// when what they depend on has changed.
-void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace& work) {
+// time to `shares` of the pool's threads; the subreflector hits are found
+// again only when what they depend on has changed.
+void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace& work,
+                int shares) {
   const int rows = 2 * s.N + 1;
   std::vector<double> inputs = hit_inputs(s, system);
   const bool known = same_bits(inputs, work.hits_from);
@@ -144,22 +145,20 @@ void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace
       }
     }
   };
-  work.pool.run(work.pool.threads(), job);
+  work.pool.run(shares, job);
   work.hits_from = std::move(inputs);
 }
 
-// The grid loop with the rays traced first on the workspace's threads, then
-// taken in the same order as grid_loop takes them.
+// The grid loop with the rays traced first (on the workspace's threads when
+// the grid is large), then taken in the same order as grid_loop takes them.
 field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& system,
                                  ApertureSamples& samples, format::RecordSink& console,
                                  TraceWorkspace& work) {
   const long count = count_rows(s, work);
-  if (count < kParallelRays || work.pool.threads() < 2)
-    return grid_loop(s, system, samples, console);
   const auto points = static_cast<std::size_t>(count);
   if (work.rays.size() < points) work.rays.resize(points);
   if (work.hits.size() < points) work.hits.resize(points);
-  trace_grid(s, system, work);
+  trace_grid(s, system, work, count < kParallelRays ? 1 : work.pool.threads());
   const auto traced = [&](std::size_t k, double, double) -> const RayResult& {
     return work.rays[k];
   };

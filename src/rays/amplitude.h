@@ -62,9 +62,10 @@ inline constexpr long kParallelRays = 200;
 // any sample is written; a grid whose every ray is blocked or unlit is refused
 // after the loop, with the samples already overwritten.
 //
-// With a workspace the rays of a large grid are traced on its pool's threads;
-// everything else, console records included, follows the grid order, so the
-// results are the same bits as without one.
+// With a workspace the rays are traced first, those of a large grid on its
+// pool's threads, over the subreflector hits kept from the last call when
+// only the feed has changed since; everything else, console records included,
+// follows the grid order, so the results are the same bits as without one.
 std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSamples& samples,
                                        format::RecordSink& console, TraceWorkspace* work = nullptr);
 
