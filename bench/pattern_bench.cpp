@@ -87,7 +87,12 @@ double peak_megabytes() {
 }
 
 // Whole evaluations with the grid methods of the program, or point by point.
-void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int threads) {
+// An evaluation repeated unchanged reuses the subreflector hits and the
+// reference sums of the one before; with `changed` every evaluation moves the
+// subreflector by a nanometre and the taper by a thousandth of a decibel
+// first, so that both are found afresh.
+void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int threads,
+                   bool changed = false) {
   const auto m = model_for(c);
   m->transforms.set_threads(threads);
   m->transforms.use_point_by_point(point_by_point);
@@ -96,7 +101,21 @@ void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int thr
     state.SkipWithError("the evaluation was refused");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(evaluate(*m));
+  auto& p = m->params;
+  const double offset = p.par(10), taper = p.par(41);
+  for (auto _ : state) {
+    if (changed) {
+      p.par(10) = p.par(10) == offset ? offset + 1e-9 : offset;
+      p.par(41) = p.par(41) == taper ? taper + 1e-3 : taper;
+    }
+    benchmark::DoNotOptimize(evaluate(*m));
+    // A feed array's reference grid holds amplitude 1 everywhere: no change
+    // of the taper reaches it.
+    if (changed && c != Case::FeedArray && m->reference_sums.last_found()) {
+      state.SkipWithError("the change left the reference sums as they were");
+      return;
+    }
+  }
   state.counters["rays"] = first->ray_count;
   state.counters["peak_MB"] = peak_megabytes();
 }
@@ -198,6 +217,8 @@ void register_benchmarks() {
     add("Evaluation/" + n, [c](benchmark::State& s) { BM_Evaluation(s, c, false, 2); });
     add("Evaluation/" + n + "/one_thread",
         [c](benchmark::State& s) { BM_Evaluation(s, c, false, 1); });
+    add("Evaluation/" + n + "/changed",
+        [c](benchmark::State& s) { BM_Evaluation(s, c, false, 2, true); });
     add(
         "PointByPoint/" + n, [c](benchmark::State& s) { BM_Evaluation(s, c, true, 1); },
         point_iterations);
@@ -238,6 +259,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             "Evaluation/" + n);
       ratio("  the same on one thread, " + n, "PointByPoint/" + n,
             "Evaluation/" + n + "/one_thread");
+      ratio("  the same, each evaluation after a change of the design, " + n, "PointByPoint/" + n,
+            "Evaluation/" + n + "/changed");
     }
     for (Case c : {Case::Defaults, Case::Largest, Case::Optimisation}) {
       const std::string n = name(c);
