@@ -1,6 +1,5 @@
 #include "rays/amplitude.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -107,45 +106,22 @@ field::LoopSums grid_loop(const field::Setup& s, const TraceSystem& system,
   return take_grid(s, trace, samples, console);
 }
 
-// Fills work.row_start for the grid rows -N .. N; returns the point count.
-long count_rows(const field::Setup& s, TraceWorkspace& work) {
-  work.row_start.resize(static_cast<std::size_t>(2 * s.N + 2));
-  long count = 0;
-  for (int i = -s.N; i <= s.N; ++i) {
-    work.row_start[static_cast<std::size_t>(i + s.N)] = count;
-    count += 2 * field::row_half_count(s.D, s.h, i * s.h) + 1;
-  }
-  work.row_start.back() = count;
-  return count;
-}
-
 // Traces every grid point's ray into work.rays, the rows handed out one at a
 // time to `shares` of the pool's threads; the subreflector hits are found
 // again only when what they depend on has changed.
 void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace& work,
                 int shares) {
-  const int rows = 2 * s.N + 1;
   std::vector<double> inputs = hit_inputs(s, system);
   const bool known = same_bits(inputs, work.hits_from);
   work.hits_from.clear();  // until every hit has been found
-  std::atomic<int> next{0};
-  auto job = [&](int) {
-    for (int row = next++; row < rows; row = next++) {
-      const double x = (row - s.N) * s.h;
-      const long first = work.row_start[static_cast<std::size_t>(row)];
-      const long end = work.row_start[static_cast<std::size_t>(row) + 1];
-      const long M = (end - first) / 2;
-      for (long k = first; k < end; ++k) {
-        SubreflectorHit& hit = work.hits[static_cast<std::size_t>(k)];
-        if (!known) {
-          const DesignPoint d = design_point(s, x, static_cast<int>(k - first - M) * s.h);
-          hit = subreflector_hit(system, d.r, d.phi);
-        }
-        work.rays[static_cast<std::size_t>(k)] = RAYTRACE(system, hit);
-      }
+  field::for_each_point(s, work, shares, [&](std::size_t k, double x, double y) {
+    SubreflectorHit& hit = work.hits[k];
+    if (!known) {
+      const DesignPoint d = design_point(s, x, y);
+      hit = subreflector_hit(system, d.r, d.phi);
     }
-  };
-  work.pool.run(shares, job);
+    work.rays[k] = RAYTRACE(system, hit);
+  });
   work.hits_from = std::move(inputs);
 }
 
@@ -154,7 +130,7 @@ void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace
 field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& system,
                                  ApertureSamples& samples, format::RecordSink& console,
                                  TraceWorkspace& work) {
-  const long count = count_rows(s, work);
+  const long count = field::count_rows(s, work);
   const auto points = static_cast<std::size_t>(count);
   if (work.rays.size() < points) work.rays.resize(points);
   if (work.hits.size() < points) work.hits.resize(points);

@@ -1,7 +1,6 @@
 #include "rays/amplitudes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <span>
 #include <string>
@@ -145,31 +144,11 @@ field::LoopSums take_grid(const Array& a, PointOf point_of, ApertureSamples& sam
 // rows handed out one at a time, then takes the points in grid order.
 field::LoopSums traced_grid_loop(const Array& a, ApertureSamples& samples,
                                  format::RecordSink& console, TraceWorkspace& work) {
-  const field::Setup& s = a.s;
-  const int rows = 2 * s.N + 1;
-  work.row_start.resize(static_cast<std::size_t>(rows + 1));
-  long count = 0;
-  for (int row = 0; row < rows; ++row) {
-    work.row_start[static_cast<std::size_t>(row)] = count;
-    count += 2 * field::row_half_count(s.D, s.h, (row - s.N) * s.h) + 1;
-  }
-  work.row_start.back() = count;
-  if (work.array_points.size() < static_cast<std::size_t>(count))
-    work.array_points.resize(static_cast<std::size_t>(count));
-  std::atomic<int> next{0};
-  auto job = [&](int) {
-    for (int row = next++; row < rows; row = next++) {
-      const double x = (row - s.N) * s.h;
-      const long first = work.row_start[static_cast<std::size_t>(row)];
-      const long end = work.row_start[static_cast<std::size_t>(row) + 1];
-      const long M = (end - first) / 2;
-      for (long k = first; k < end; ++k) {
-        const double y = static_cast<int>(k - first - M) * s.h;
-        work.array_points[static_cast<std::size_t>(k)] = trace_point(a, x, y);
-      }
-    }
-  };
-  work.pool.run(work.pool.threads(), job);
+  const auto count = static_cast<std::size_t>(field::count_rows(a.s, work));
+  if (work.array_points.size() < count) work.array_points.resize(count);
+  field::for_each_point(a.s, work, work.pool.threads(), [&](std::size_t k, double x, double y) {
+    work.array_points[k] = trace_point(a, x, y);
+  });
   const auto traced = [&](std::size_t k, double, double) -> const ArrayPoint& {
     return work.array_points[k];
   };

@@ -23,12 +23,12 @@ struct ApertureSamples {
         grid_y(kApertureCapacity),
         ref_amp(kApertureCapacity) {}
 
-  std::vector<core::Stored> x;      // APX: aperture crossing x, relative to the aperture centre, m
-  std::vector<core::Stored> y;      // APY: aperture crossing y, m
-  std::vector<core::Stored> amp;    // APAMP: relative amplitude, 0 when spilled
-  std::vector<core::Stored> phase;  // APPHASE: phase, radians
-  std::vector<core::Stored> grid_x;   // GRIDX: undisturbed grid abscissa, m
-  std::vector<core::Stored> grid_y;   // GRIDY: undisturbed grid ordinate, m
+  std::vector<core::Stored> x;       // APX: aperture crossing x, relative to the aperture centre, m
+  std::vector<core::Stored> y;       // APY: aperture crossing y, m
+  std::vector<core::Stored> amp;     // APAMP: relative amplitude, 0 when spilled
+  std::vector<core::Stored> phase;   // APPHASE: phase, radians
+  std::vector<core::Stored> grid_x;  // GRIDX: undisturbed grid abscissa, m
+  std::vector<core::Stored> grid_y;  // GRIDY: undisturbed grid ordinate, m
   std::vector<core::Stored> ref_amp;  // REFAMP: reference amplitude
 };
 
@@ -40,7 +40,7 @@ struct FeedTable {
   std::array<double, kCapacity> z{};      // FEEDZ, m
   std::array<double, kCapacity> amp{};    // FEEDAMP
   std::array<double, kCapacity> phase{};  // FEEDPH, radians
-  int definitions = 0;  // 0 until the table has been defined once
+  int definitions = 0;                    // 0 until the table has been defined once
 };
 
 }  // namespace rays

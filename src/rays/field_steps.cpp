@@ -110,6 +110,17 @@ long grid_point_count(double D, int N) {
   return count;
 }
 
+long count_rows(const Setup& s, TraceWorkspace& work) {
+  work.row_start.resize(static_cast<std::size_t>(2 * s.N + 2));
+  long count = 0;
+  for (int i = -s.N; i <= s.N; ++i) {
+    work.row_start[static_cast<std::size_t>(i + s.N)] = count;
+    count += 2 * row_half_count(s.D, s.h, i * s.h) + 1;
+  }
+  work.row_start.back() = count;
+  return count;
+}
+
 Illumination illumination(const Setup& s, double x, double y, double r) {
   const double d2 = (x - s.x_F) * (x - s.x_F) + (y - s.y_F) * (y - s.y_F);
   const double rho2 = x * x + y * y;

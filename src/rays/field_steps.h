@@ -3,6 +3,8 @@
 // term of the spillover loss, and the refusals of an unusable grid.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -61,6 +63,30 @@ int row_half_count(double D, double h, double x);
 
 // Number of grid points of half-count N over an aperture of diameter D.
 long grid_point_count(double D, int N);
+
+// Fills work.row_start for the grid rows -N .. N; returns the point count.
+long count_rows(const Setup& s, TraceWorkspace& work);
+
+// Calls point(k, x, y) for every grid point (x, y), k counting the points
+// from 0 in grid order, the rows handed out one at a time to `shares` of the
+// workspace's threads. Call count_rows first.
+template <typename Point>
+void for_each_point(const Setup& s, TraceWorkspace& work, int shares, Point point) {
+  const int rows = 2 * s.N + 1;
+  std::atomic<int> next{0};
+  auto job = [&](int) {
+    for (int row = next++; row < rows; row = next++) {
+      const double x = (row - s.N) * s.h;
+      const long first = work.row_start[static_cast<std::size_t>(row)];
+      const long end = work.row_start[static_cast<std::size_t>(row) + 1];
+      const long M = (end - first) / 2;
+      for (long k = first; k < end; ++k) {
+        point(static_cast<std::size_t>(k), x, static_cast<int>(k - first - M) * s.h);
+      }
+    }
+  };
+  work.pool.run(shares, job);
+}
 
 // Feed taper times space attenuation at grid point (x, y) with design-point
 // radius r, and the reference amplitude of the ideal centred system there.
