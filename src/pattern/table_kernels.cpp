@@ -194,7 +194,7 @@ __attribute__((target("avx512f"))) inline __m512i indices_avx512(__m512d u, cons
       _mm512_maskz_roundscale_pd(kAll8, t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   const __m512d j = _mm512_add_pd(_mm512_sub_pd(steps, _mm512_mul_pd(_mm512_set1_pd(kTurn), turns)),
                                   _mm512_set1_pd(kTurn + 0.5));
-  // j lies in 0 .. 9785: adding 2^52 rounded towards zero truncates it.
+  // j lies in [0, 9785): adding 2^52 rounded towards zero truncates it.
   return _mm512_castpd_si512(_mm512_maskz_add_round_pd(kAll8, j, _mm512_set1_pd(kIndexShift),
                                                        _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
 }
