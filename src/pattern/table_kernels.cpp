@@ -128,6 +128,15 @@ __attribute__((target("avx2"))) inline void add_four(__m128i j, const float* pai
   second = _mm256_add_pd(second, _mm256_mul_pd(_mm256_loadu_pd(amp + 4), high));
 }
 
+// The eight samples from k on for the point at vu: their terms added to l.
+__attribute__((target("avx2"))) inline void add_eight_avx2(__m256d vu, const TableRow& row,
+                                                           const float* pairs, int k,
+                                                           __m256d (&l)[4]) {
+  const double* amp = row.samples->amp_twice + 2 * k;
+  add_four(indices_avx2(vu, row, k), pairs, amp, l[0], l[1]);
+  add_four(indices_avx2(vu, row, k + 4), pairs, amp + 8, l[2], l[3]);
+}
+
 __attribute__((target("avx2"))) void table_avx2(const TableRow& row, const double* u, int points,
                                                 const float* pairs, double* re, double* im) {
   const TableSamples& s = *row.samples;
@@ -138,28 +147,30 @@ __attribute__((target("avx2"))) void table_avx2(const TableRow& row, const doubl
   alignas(16) int indices[kTableLanes];
   for (int first = 0, b = 0; first < s.count; first += kTableBlock, ++b) {
     const int end = s.count - first < kTableBlock ? s.count : first + kTableBlock;
-    for (int p = 0; p < points; ++p) {
-      __m256d l0 = sums[p][0], l1 = sums[p][1], l2 = sums[p][2], l3 = sums[p][3];
-      const bool unchecked = unchecked_block(s, b, u[p], row.v);
-      const __m256d vu = _mm256_set1_pd(u[p]);
+    int p = 0;
+    for (; p + 1 < points && unchecked_block(s, b, u[p], row.v) &&
+           unchecked_block(s, b, u[p + 1], row.v);
+         p += 2) {
+      const __m256d ua = _mm256_set1_pd(u[p]), ub = _mm256_set1_pd(u[p + 1]);
       for (int k = first; k < end; k += kTableLanes) {
-        __m128i j0, j1;
-        if (unchecked) {
-          j0 = indices_avx2(vu, row, k);
-          j1 = indices_avx2(vu, row, k + 4);
-        } else {
-          for (int l = 0; l < kTableLanes; ++l)
-            indices[l] = table_index(phase_of(row, u[p], k + l));
-          j0 = _mm_load_si128(reinterpret_cast<const __m128i*>(indices));
-          j1 = _mm_load_si128(reinterpret_cast<const __m128i*>(indices + 4));
-        }
-        add_four(j0, pairs, s.amp_twice + 2 * k, l0, l1);
-        add_four(j1, pairs, s.amp_twice + 2 * k + 8, l2, l3);
+        add_eight_avx2(ua, row, pairs, k, sums[p]);
+        add_eight_avx2(ub, row, pairs, k, sums[p + 1]);
       }
-      sums[p][0] = l0;
-      sums[p][1] = l1;
-      sums[p][2] = l2;
-      sums[p][3] = l3;
+    }
+    for (; p < points; ++p) {
+      const __m256d vu = _mm256_set1_pd(u[p]);
+      if (unchecked_block(s, b, u[p], row.v)) {
+        for (int k = first; k < end; k += kTableLanes) add_eight_avx2(vu, row, pairs, k, sums[p]);
+        continue;
+      }
+      for (int k = first; k < end; k += kTableLanes) {
+        for (int l = 0; l < kTableLanes; ++l) indices[l] = table_index(phase_of(row, u[p], k + l));
+        const double* amp = s.amp_twice + 2 * k;
+        add_four(_mm_load_si128(reinterpret_cast<const __m128i*>(indices)), pairs, amp, sums[p][0],
+                 sums[p][1]);
+        add_four(_mm_load_si128(reinterpret_cast<const __m128i*>(indices + 4)), pairs, amp + 8,
+                 sums[p][2], sums[p][3]);
+      }
     }
   }
   double lanes[kTablePoints][2 * kTableLanes];
