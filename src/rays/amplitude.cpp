@@ -1,10 +1,9 @@
 #include "rays/amplitude.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/numeric.h"
 #include "rays/field_steps.h"
@@ -35,7 +34,7 @@ RayResult trace_point(const field::Setup& s, const TraceSystem& system, double x
 
 // Everything the subreflector hits of a grid depend on: the grid and the
 // subreflector with its offsets, tilts and rotation centre.
-std::vector<double> hit_inputs(const field::Setup& s, const TraceSystem& t) {
+std::array<double, 19> hit_inputs(const field::Setup& s, const TraceSystem& t) {
   return {s.x_c,     s.h,    s.D,   static_cast<double>(s.N),
           t.f,       t.a,    t.c,   t.b2,
           t.alpha_x, t.s_x,  t.c_x, t.alpha_y,
@@ -44,8 +43,8 @@ std::vector<double> hit_inputs(const field::Setup& s, const TraceSystem& t) {
 }
 
 // Bitwise equality, so that -0 differs from 0 and a NaN equals itself.
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+bool same_bits(const std::array<double, 19>& a, const std::array<double, 19>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 // Grid point (x, y) with its traced ray: blockage, phase, illumination,
@@ -111,9 +110,8 @@ field::LoopSums grid_loop(const field::Setup& s, const TraceSystem& system,
 // again only when what they depend on has changed.
 void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace& work,
                 int shares) {
-  std::vector<double> inputs = hit_inputs(s, system);
-  const bool known = same_bits(inputs, work.hits_from);
-  work.hits_from.clear();  // until every hit has been found
+  const std::array<double, 19> inputs = hit_inputs(s, system);
+  const bool known = work.hits_kept && same_bits(inputs, work.hits_from);
   field::for_each_point(s, work, shares, [&](std::size_t k, double x, double y) {
     SubreflectorHit& hit = work.hits[k];
     if (!known) {
@@ -122,7 +120,8 @@ void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace
     }
     work.rays[k] = RAYTRACE(system, hit);
   });
-  work.hits_from = std::move(inputs);
+  work.hits_from = inputs;
+  work.hits_kept = true;
 }
 
 // The grid loop with the rays traced first (on the workspace's threads when

@@ -1,6 +1,7 @@
 // The aperture field of a single feed.
 #pragma once
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -45,7 +46,8 @@ struct TraceWorkspace {
   // from: when only the feed has changed since, the rays are traced from the
   // feed over the same hits.
   std::vector<SubreflectorHit> hits;
-  std::vector<double> hits_from;
+  std::array<double, 19> hits_from{};
+  bool hits_kept = false;
   std::vector<ArrayPoint> array_points;  // one per grid point, in grid order (AMPLITUDES)
 };
 
