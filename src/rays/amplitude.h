@@ -28,10 +28,10 @@ struct ArrayPoint {
   double x = 0, y = 0;    // amplitude-weighted sums of the crossings
   double L_min = std::numeric_limits<double>::infinity();  // path range of the rays summed
   double L_max = -std::numeric_limits<double>::infinity();
-  double amplitude = 0, reference = 0;  // illumination of the grid point
-  bool dropped = false;                 // a ray fell into the blockage disc
-  bool spills = false;                  // judged by the last feed's ray
-  bool warns = false;                   // a ray found a negative distance to the dish
+  double reference = 0;  // reference amplitude of the grid point
+  bool dropped = false;  // a ray fell into the blockage disc
+  bool spills = false;   // judged by the last feed's ray
+  bool warns = false;    // a ray found a negative distance to the dish
 };
 
 // The threads and storage with which AMPLITUDE and AMPLITUDES trace the rays

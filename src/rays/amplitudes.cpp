@@ -77,7 +77,6 @@ ArrayPoint trace_point(const Array& a, double x, double y) {
   const double r = std::sqrt((x + s.x_c) * (x + s.x_c) + y * y);
   const field::Illumination lit = field::illumination(s, x, y, r);
   ArrayPoint point;
-  point.amplitude = lit.amplitude;
   point.reference = lit.reference;
   sum_feeds(a, hit_of(a, x, y, r), x, y, lit.amplitude, point);
   return point;
