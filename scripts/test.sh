@@ -12,6 +12,11 @@ command -v gs >/dev/null || need+=(ghostscript)
 [ -d /usr/include/gtest ] || need+=(libgtest-dev libgmock-dev)
 [ -d /usr/include/benchmark ] || need+=(libbenchmark-dev)
 [ -f /usr/include/editline/readline.h ] || need+=(libedit-dev)
+# The installation and package checks: man, cpack's dpkg-shlibdeps and file, lintian.
+command -v man >/dev/null || need+=(man-db)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
+command -v lintian >/dev/null || need+=(lintian)
 # The fuzz targets: clang and its libFuzzer runtime.
 command -v clang++ >/dev/null || need+=(clang)
 compgen -G "$(clang++ -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer*.a" >/dev/null ||
@@ -25,6 +30,7 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+scripts/package_test.sh build
 
 # Light optimisation and line tables only: the sanitized build compiles
 # faster, and its reports still name files and lines.
