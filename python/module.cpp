@@ -1,0 +1,306 @@
+// The Python module _kavrel: thin bindings over kavrel::Session. The package
+// kavrel (kavrel/__init__.py) re-exports these names and adds the beam map's
+// FITS writer.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kavrel.h"
+#include "pattern/model.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// A numpy array that owns the vector's storage (moved, not copied).
+template <typename T>
+py::array_t<T> to_numpy(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
+  auto* owned = new std::vector<T>(std::move(values));
+  py::capsule owner(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  return py::array_t<T>(std::move(shape), owned->data(), owner);
+}
+
+template <typename T>
+py::array_t<T> to_numpy(std::vector<T>&& values) {
+  const auto n = static_cast<py::ssize_t>(values.size());
+  return to_numpy(std::move(values), {n});
+}
+
+// The parameter table as {number: value}.
+py::dict table_of(const params::ParameterTable& p) {
+  py::dict d;
+  for (const kavrel::ParameterName& n : kavrel::parameter_names())
+    d[py::int_(n.number)] = p.par(n.number);
+  return d;
+}
+
+// One evaluation as Python sees it: the values, the notes and snapshots of the
+// parameter table, the pattern grid and the aperture samples.
+struct PyEvaluation {
+  pattern::EvaluationResult result;
+  py::list notes;
+  py::dict params;
+  py::tuple pattern;   // u, v, power: 2-D (nv + 1, nu + 1), lambda/D
+  py::dict columns;    // the six pattern-table columns, 2-D
+  py::tuple aperture;  // x, y, amplitude, phase: 1-D, one per ray
+
+  double par(int n) const { return params[py::int_(n)].cast<double>(); }
+};
+
+PyEvaluation evaluate(kavrel::Session& s) {
+  kavrel::Evaluation e;
+  kavrel::PatternGrid g;
+  kavrel::ApertureSamples a;
+  {
+    py::gil_scoped_release release;
+    e = s.evaluate();
+    g = s.pattern();
+    a = s.aperture();
+  }
+  PyEvaluation out;
+  out.result = e.result;
+  for (const std::string& note : e.notes) out.notes.append(note);
+  out.params = table_of(s.parameters());
+  const std::vector<py::ssize_t> shape = {g.nv + 1, g.nu + 1};
+  py::array_t<float> u = to_numpy(std::move(g.u), shape);
+  py::array_t<float> v = to_numpy(std::move(g.v), shape);
+  py::array_t<float> power = to_numpy(std::move(g.power), shape);
+  out.pattern = py::make_tuple(u, v, power);
+  out.columns["u"] = u;
+  out.columns["v"] = v;
+  out.columns["power"] = power;
+  out.columns["phaseless"] = to_numpy(std::move(g.phaseless), shape);
+  out.columns["reference"] = to_numpy(std::move(g.reference), shape);
+  out.columns["residue"] = to_numpy(std::move(g.residue), shape);
+  out.aperture = py::make_tuple(to_numpy(std::move(a.x)), to_numpy(std::move(a.y)),
+                                to_numpy(std::move(a.amplitude)), to_numpy(std::move(a.phase)));
+  return out;
+}
+
+py::dict beam_map(kavrel::Session& s, int size, double extent) {
+  kavrel::BeamMap map;
+  {
+    py::gil_scoped_release release;
+    map = s.beam_map(size, extent);
+  }
+  py::dict d;
+  d["size"] = map.size;
+  d["extent"] = map.extent;
+  d["step"] = map.step;
+  d["centre"] = py::make_tuple(map.u_centre, map.v_centre);
+  d["wavelength"] = map.wavelength;
+  d["diameter"] = map.diameter;
+  d["power"] = to_numpy(std::move(map.power), {map.size, map.size});
+  return d;
+}
+
+py::dict approximations(const kavrel::Session& s) {
+  const geometry::Approximations a = s.approximations();
+  py::dict d;
+  d["gaussian"] = a.gaussian;
+  d["edge_amplitude"] = a.tau;
+  d["coma_coefficient"] = a.c_coma;
+  d["astigmatism_coefficient"] = a.c_ast;
+  d["taper_loss"] = a.taper_loss;
+  d["deviation_factor_dish"] = a.b_dish;
+  d["deviation_factor_equivalent"] = a.b_equivalent;
+  d["rate_secondary_translation"] = a.secondary_translation;
+  d["rate_feed_translation"] = a.feed_translation;
+  d["rate_secondary_about_vertex"] = a.secondary_about_vertex;
+  d["rate_secondary_about_focus"] = a.secondary_about_focus;
+  d["rate_primary_translation"] = a.primary_translation;
+  d["rate_secondary_about_pivot"] = a.secondary_about_pivot;
+  d["rate_primary_rotation"] = a.primary_rotation;
+  d["side_lobe_db"] = a.side_lobe_db;
+  d["side_lobe_percent"] = a.side_lobe_percent;
+  d["beam_factor"] = a.beam_factor;
+  d["hpbw_rad"] = a.hpbw_rad;
+  d["hpbw_deg"] = a.hpbw_deg;
+  d["offset_prime"] = a.offset_prime;
+  d["offset_secondary"] = a.offset_secondary;
+  d["astigmatism_loss"] = a.astig_loss;
+  d["coma_loss"] = a.coma_loss;
+  d["diffraction_loss"] = a.diffraction_loss;
+  d["petzval"] = a.petzval;
+  return d;
+}
+
+py::dict subreflector(const kavrel::Session& s, int diameters) {
+  const std::vector<geometry::SubreflectorSection> sections = s.subreflector(diameters);
+  std::vector<float> phi, width, off, diff, x, diameter;
+  for (const geometry::SubreflectorSection& c : sections) {
+    phi.push_back(c.phi);
+    width.push_back(c.full_width);
+    off.push_back(c.off_circle);
+    diff.push_back(c.feed_angle_diff);
+    x.push_back(c.x_position);
+    diameter.push_back(c.diameter);
+  }
+  py::dict d;
+  d["elevation"] = to_numpy(std::move(phi));
+  d["width"] = to_numpy(std::move(width));
+  d["off_circle"] = to_numpy(std::move(off));
+  d["feed_angle_difference"] = to_numpy(std::move(diff));
+  d["position"] = to_numpy(std::move(x));
+  d["diameter"] = to_numpy(std::move(diameter));
+  return d;
+}
+
+// Session state for pickling: the name and the settable rows.
+py::tuple state_of(const kavrel::Session& s) {
+  py::list values;
+  for (int n = 0; n <= 54; ++n) {
+    if (n % 10 <= 4) values.append(s.parameter(n));
+  }
+  return py::make_tuple(s.name(), values);
+}
+
+kavrel::Session session_from(const py::tuple& state) {
+  if (state.size() != 2) throw std::runtime_error("not a pickled kavrel session");
+  kavrel::Session s;
+  s.set_name(state[0].cast<std::string>());
+  const auto values = state[1].cast<std::vector<double>>();
+  std::size_t k = 0;
+  for (int n = 0; n <= 54 && k < values.size(); ++n) {
+    if (n % 10 <= 4) s.set_parameter(n, values[k++]);
+  }
+  return s;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_kavrel, m) {
+  m.doc() = "Kavrel's engine: Cassegrain telescope designs, their evaluation and beam maps.";
+
+  py::register_exception<kavrel::DesignError>(m, "DesignError", PyExc_ValueError);
+  py::register_exception<kavrel::FileError>(m, "FileError", PyExc_OSError);
+
+  py::class_<PyEvaluation>(
+      m, "Evaluation",
+      "One evaluation: beam figures, losses, the pattern grid and the aperture "
+      "samples, as they were when it was made.")
+      .def_property_readonly(
+          "beam_deviation",
+          [](const PyEvaluation& e) { return py::make_tuple(e.par(120), e.par(121)); },
+          "Beam deviation (u, v), deg: parameters 120 and 121.")
+      .def_property_readonly(
+          "hpbw", [](const PyEvaluation& e) { return py::make_tuple(e.par(122), e.par(123)); },
+          "Half-power beam widths (u, v), deg: parameters 122 and 123.")
+      .def_property_readonly(
+          "beam_offset", [](const PyEvaluation& e) { return e.par(130); },
+          "Magnitude of the main beam offset, deg: parameter 130.")
+      .def_property_readonly(
+          "losses",
+          [](const PyEvaluation& e) {
+            py::dict d;
+            d["aberration"] = e.par(140);
+            d["spillover"] = e.par(141);
+            d["aberration_spillover"] = e.par(142);
+            d["decentering"] = e.par(143);
+            d["total"] = e.par(144);
+            return d;
+          },
+          "Losses of gain, %: aberration (140), spillover (141), both (142), decentering (143) "
+          "and all three (144).")
+      .def_readonly("params", &PyEvaluation::params,
+                    "The whole parameter table after the evaluation, {number: value}.")
+      .def_readonly("notes", &PyEvaluation::notes,
+                    "The lines the console prints while it evaluates, in order.")
+      .def_readonly("pattern", &PyEvaluation::pattern,
+                    "(u, v, power): 2-D float32 arrays of shape (Nv + 1, Nu + 1), u and v in "
+                    "lambda/D, power |F|^2 unnormalised.")
+      .def_readonly("pattern_columns", &PyEvaluation::columns,
+                    "All six pattern-table columns (u, v, power, phaseless, reference, residue) "
+                    "in the shape of .pattern.")
+      .def_readonly("aperture", &PyEvaluation::aperture,
+                    "(x, y, amplitude, phase): 1-D float32 arrays, one element per ray; x and y "
+                    "in m from the aperture centre, phase in rad.")
+      .def_property_readonly(
+          "phi",
+          [](const PyEvaluation& e) { return py::make_tuple(e.result.phi_x, e.result.phi_y); },
+          "Inclinations of the central feed ray (to the yz and xz planes), deg.")
+      .def_property_readonly(
+          "beam_centre",
+          [](const PyEvaluation& e) { return py::make_tuple(e.result.u_c, e.result.v_c); },
+          "Beam centre (u, v), lambda/D.")
+      .def_property_readonly(
+          "half_power_u",
+          [](const PyEvaluation& e) { return py::make_tuple(e.result.u_lo, e.result.u_hi); },
+          "The half-power points along u, lambda/D.")
+      .def_property_readonly(
+          "peak_row", [](const PyEvaluation& e) { return e.result.k_max; },
+          "Pattern-table row of the largest power.")
+      .def_property_readonly(
+          "peak_power", [](const PyEvaluation& e) { return e.result.p_max; }, "That largest power.")
+      .def_property_readonly(
+          "ray_count", [](const PyEvaluation& e) { return e.result.ray_count; },
+          "Rays traced (aperture samples).")
+      .def("__repr__", [](const PyEvaluation& e) {
+        return "<kavrel.Evaluation deviation=(" + std::to_string(e.par(120)) + ", " +
+               std::to_string(e.par(121)) + ") deg, total loss " + std::to_string(e.par(144)) +
+               " %, " + std::to_string(e.result.ray_count) + " rays>";
+      });
+
+  py::class_<kavrel::Session>(m, "Session", "One telescope design and its last evaluation.")
+      .def(py::init<>(), "The built-in defaults (parameter 42 computed from them).")
+      .def_static("load", &kavrel::Session::load, py::arg("path"),
+                  "Read a setup file over the defaults, as the command line does (a path naming "
+                  "working$.par reads the working file).")
+      .def_static("load_working", &kavrel::Session::load_working, py::arg("path"),
+                  "Read parameters 00 to 54 from a working file.")
+      .def("save", &kavrel::Session::save, py::arg("path"),
+           "Write the table as the console shows it: a setup file that load() reads back.")
+      .def("save_working", &kavrel::Session::save_working, py::arg("path"),
+           "Write all 80 values as the console's \"$\" does.")
+      .def_property_readonly("name", &kavrel::Session::name,
+                             "The setup's name (the setup file's name up to its first dot).")
+      .def_property_readonly("load_notes", &kavrel::Session::load_notes,
+                             "What the console printed while the setup was read.")
+      .def("__getitem__", &kavrel::Session::parameter, py::arg("number"),
+           "Parameter n by number (21 is the feed's y offset).")
+      .def("__setitem__", &kavrel::Session::set_parameter, py::arg("number"), py::arg("value"),
+           "Set a settable parameter (00 to 54) by number.")
+      .def(
+          "get",
+          [](const kavrel::Session& s, const std::string& name) {
+            return s.parameter(kavrel::parameter_number(name));
+          },
+          py::arg("name"), "Parameter by name, e.g. s.get(\"feed_y\").")
+      .def(
+          "set",
+          [](kavrel::Session& s, const py::kwargs& values) {
+            for (const auto& [name, value] : values) {
+              s.set_parameter(kavrel::parameter_number(name.cast<std::string>()),
+                              value.cast<double>());
+            }
+          },
+          "Set settable parameters by name: s.set(feed_y=0.7504, feed_z=0.05).")
+      .def_property_readonly(
+          "params", [](const kavrel::Session& s) { return table_of(s.parameters()); },
+          "The whole parameter table, {number: value}.")
+      .def("evaluate", &evaluate,
+           "Trace, transform and analyse the current parameters; raises DesignError with the "
+           "console's line when the evaluation is refused. The GIL is released meanwhile.")
+      .def_property_readonly("evaluated", &kavrel::Session::evaluated,
+                             "True when the computed rows belong to the current parameters.")
+      .def("_beam_map", &beam_map, py::arg("size"), py::arg("extent"))
+      .def("approximations", &approximations,
+           "The classical closed-form estimates the console's \"a\" prints, as a dict.")
+      .def("subreflector", &subreflector, py::arg("diameters") = 5,
+           "The subreflector as the feed sees it (the console's \"m\"), one array per column.")
+      .def_property("threads", &kavrel::Session::threads, &kavrel::Session::set_threads,
+                    "Threads of the transforms and the ray tracing; results do not depend on it.")
+      .def(py::pickle([](const kavrel::Session& s) { return state_of(s); },
+                      [](const py::tuple& t) { return session_from(t); }));
+
+  m.def("parameter_number", &kavrel::parameter_number, py::arg("name"),
+        "The number of a parameter name (\"feed_y\" -> 21).");
+  m.def("parameter_name", &kavrel::parameter_name, py::arg("number"),
+        "The name of a parameter number (21 -> \"feed_y\").");
+  m.def("describe", &kavrel::parameter_description, py::arg("number"),
+        "The console's description of a parameter.");
+}
