@@ -17,6 +17,12 @@ command -v man >/dev/null || need+=(man-db)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
 command -v lintian >/dev/null || need+=(lintian)
+# The Python module and its tests, for Debian's python3.
+[ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+compgen -G "/usr/include/python3*/Python.h" >/dev/null || need+=(python3-dev)
+for module in pytest numpy astropy matplotlib; do
+  /usr/bin/python3 -c "import $module" 2>/dev/null || need+=("python3-$module")
+done
 # The fuzz targets: clang and its libFuzzer runtime.
 command -v clang++ >/dev/null || need+=(clang)
 compgen -G "$(clang++ -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer*.a" >/dev/null ||
@@ -29,13 +35,17 @@ fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$(nproc)"
+compgen -G "build/python/kavrel/_kavrel*.so" >/dev/null || {
+  echo "test.sh: the Python module was not built (pybind11-dev and python3-dev are needed)" >&2
+  exit 1
+}
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 scripts/package_test.sh build
 
 # Light optimisation and line tables only: the sanitized build compiles
 # faster, and its reports still name files and lines.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DKAVREL_SANITIZE=ON >/dev/null
+  -DKAVREL_SANITIZE=ON -DKAVREL_PYTHON=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
