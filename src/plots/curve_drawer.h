@@ -2,10 +2,18 @@
 // plot writer's pen. Its main use is a stack of pattern cuts with hidden lines
 // removed by a floating horizon that is kept between calls; it can also draw
 // plain polylines, dot or symbol markers and vertical error bars.
+//
+// The horizon is the exact upper outline of every curve drawn since the last
+// reset: a polyline over the sample positions, with a vertex at each sample
+// and one wherever two curves cross between samples. Curves of one stack are
+// compared sample by sample (sample i of each lies above the same abscissa,
+// as the cuts of a pattern grid do), and between samples as the straight
+// lines they are drawn with. A new curve is drawn exactly where it rises
+// above the outline; a sample that only touches it counts as hidden.
 #pragma once
 
-#include <array>
 #include <span>
+#include <vector>
 
 #include "core/numeric.h"
 #include "postscript/plot_writer.h"
@@ -44,31 +52,26 @@ class CurveDrawer {
                     double XS, double Y0, double YS, Stored YMAX, int MODE);
 
  private:
-  struct Sample {
-    int i;
-    Stored px, py;
+  // A vertex of the outline at position s along the curves, in samples
+  // (sample i at s = i). The outline arrives at it at height `before` and
+  // leaves it at `after`; the two differ only where a curve of the stack ends
+  // short of the others.
+  struct Vertex {
+    double s;
+    double before;
+    double after;
+  };
+  // The page coordinates of the samples 0..n of one curve.
+  struct Curve {
+    std::span<const Stored> px, py;
+    int n;
   };
 
-  void reset();
-  void hidden_broken(postscript::PlotWriter& plot, const Sample& s);
-  void hidden_interpolated(postscript::PlotWriter& plot, const Sample& s);
-  void hidden_sample(postscript::PlotWriter& plot, const Sample& s);
-  void visible_sample(postscript::PlotWriter& plot, const Sample& s);
-  void error_bar(postscript::PlotWriter& plot, const Sample& s, double d, Stored YMAX) const;
+  void hidden_lines(postscript::PlotWriter& plot, const Curve& c, bool interpolated);
+  void error_bar(postscript::PlotWriter& plot, Stored px, Stored py, double d, Stored YMAX) const;
 
-  // Entries for sample index -1 (never written: a sentinel) and 0..300.
-  double& horizon(int i) { return horizon_[static_cast<std::size_t>(i + 1)]; }
-  double& left_end(int i) { return left_end_[static_cast<std::size_t>(i + 1)]; }
-  double& right_end(int i) { return right_end_[static_cast<std::size_t>(i + 1)]; }
-  // Entries for -1..301; -1 and 301 stay 0.
-  int& hidden(int i) { return hidden_[static_cast<std::size_t>(i + 1)]; }
-
-  std::array<double, kCurveCapacity + 1> horizon_;
-  std::array<double, kCurveCapacity + 1> left_end_;
-  std::array<double, kCurveCapacity + 1> right_end_;
-  std::array<int, kCurveCapacity + 2> hidden_;
-  double xp_ = 0.0;  // the previous point of the hidden-line modes with interpolation
-  double yp_ = 0.0;
+  std::vector<Vertex> outline_;  // empty after a reset
+  std::vector<Vertex> merged_;   // the outline with the current curve, built while it is drawn
 };
 
 }  // namespace plots

@@ -35,19 +35,71 @@ bool only_moves(const std::vector<Pen>& pen) {
   return std::all_of(pen.begin(), pen.end(), [](const Pen& p) { return p.op == 'M'; });
 }
 
-// Page x = sample index, page y = the value (X0 = Y0 = 0, XS = YS = 1).
+// A straight stroke the pen drew, in inches.
+struct Stroke {
+  double x0, y0, x1, y1;
+};
+
+// The strokes among the pen records: each draw from where the pen stood.
+// Draws that do not move the pen leave nothing on the page and are left out.
+std::vector<Stroke> strokes_of(const std::vector<Pen>& pen) {
+  std::vector<Stroke> strokes;
+  for (std::size_t k = 1; k < pen.size(); ++k) {
+    const Pen& from = pen[k - 1];
+    const Pen& to = pen[k];
+    if (to.op == 'D' && (to.x != from.x || to.y != from.y)) {
+      strokes.push_back({from.x, from.y, to.x, to.y});
+    }
+  }
+  return strokes;
+}
+
+void expect_strokes(const std::vector<Stroke>& got, const std::vector<Stroke>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(got[k].x0, want[k].x0, kPointRounding);
+    EXPECT_NEAR(got[k].y0, want[k].y0, kPointRounding);
+    EXPECT_NEAR(got[k].x1, want[k].x1, kPointRounding);
+    EXPECT_NEAR(got[k].y1, want[k].y1, kPointRounding);
+  }
+}
+
+// Records of one page, split where the curves of a stack were marked apart.
+constexpr const char* kCurveEnd = "Slw0";
+
+std::vector<std::vector<std::string>> split_curves(const std::vector<std::string>& records) {
+  std::vector<std::vector<std::string>> curves(1);
+  for (const std::string& rec : records) {
+    if (rec == kCurveEnd) {
+      curves.emplace_back();
+    } else {
+      curves.back().push_back(rec);
+    }
+  }
+  curves.pop_back();  // after the last mark
+  return curves;
+}
+
+// Page x = sample index, page y = the value (X0 = Y0 = 0, XS = YS = 1). Each
+// curve is followed by a mark (a zero line width), so that what each drew
+// can be told apart.
 class Stack {
  public:
   GraphStatus curve(const std::vector<float>& y, int mode, float ymax = 10.0f) {
     std::vector<float> x(y.size());
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i);
     const std::vector<float> e(y.size(), 0.0f);
-    return drawer.GRAPH(page.writer(), x, y, e, static_cast<int>(y.size()) - 1, 0, 1, 0, 1, ymax,
-                        mode);
+    const GraphStatus status = drawer.GRAPH(page.writer(), x, y, e, static_cast<int>(y.size()) - 1,
+                                            0, 1, 0, 1, ymax, mode);
+    page.writer().SETLW(0.0f);
+    return status;
   }
   void reset() { drawer.GRAPH(page.writer(), {}, {}, {}, 0, 0, 1, 0, 1, 10, -2); }
   // Ends the page and returns what was drawn.
   std::vector<std::string> records() { return page.drawn(); }
+  // Ends the page and returns the strokes of the last curve.
+  std::vector<Stroke> last_strokes() { return strokes_of(pen_of(split_curves(records()).back())); }
 
   PlotCapture page;
   CurveDrawer drawer;
@@ -63,61 +115,76 @@ TEST(HiddenLines, TheFirstCurveOfAStackIsDrawnWhole) {
   }
 }
 
-TEST(HiddenLines, ACurveBelowTheHorizonOnlyMoves) {
-  Stack broken;
-  broken.curve({1, 1, 1}, -1);
-  broken.curve({0.5f, 0.5f, 0.5f}, -1);
-  const auto b = pen_of(broken.records());
-  ASSERT_EQ(b.size(), 8u);
-  EXPECT_TRUE(only_moves({b.begin() + 4, b.end()}));
-
-  // With interpolation, the hidden first sample draws the short stroke
-  // towards the previous curve's last point (2, 1) and the sentinel -1000:
-  // t = (1 + 1000) / (1001 - 0.5 + 1).
-  Stack interpolated;
-  interpolated.curve({1, 1, 1}, -2);
-  interpolated.curve({0.5f, 0.5f, 0.5f}, -2);
-  const auto p = pen_of(interpolated.records());
-  const double t = 1001.0 / 1001.5;
-  expect_pen(
-      {p.begin() + 4, p.end()},
-      {{'M', 0, 0.5}, {'D', 2 - 2 * t, 1 - 0.5 * t}, {'M', 0, 0.5}, {'M', 1, 0.5}, {'M', 2, 0.5}});
+TEST(HiddenLines, ACurveBelowOrOnTheOutlineOnlyMoves) {
+  for (const int mode : {-1, -2}) {
+    for (const float level : {0.5f, 1.0f}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", level " << level);
+      Stack s;
+      s.curve({1, 2, 1}, mode);
+      s.curve({level, level, level}, mode);
+      const auto curves = split_curves(s.records());
+      ASSERT_EQ(curves.size(), 2u);
+      const auto pen = pen_of(curves[1]);
+      EXPECT_EQ(pen.size(), 4u);
+      EXPECT_TRUE(only_moves(pen));
+    }
+  }
 }
 
-TEST(HiddenLines, ASampleTouchingTheHorizonCountsAsHidden) {
-  Stack broken;
-  broken.curve({1, 1, 1}, -1);
-  broken.curve({1, 2, 1}, -1);
-  const auto b = pen_of(broken.records());
-  ASSERT_EQ(b.size(), 8u);
-  EXPECT_TRUE(only_moves({b.begin() + 4, b.end()}));
+// Stacks whose outlines are known by hand; page x is the sample index.
+struct HandStack {
+  const char* name;
+  int mode;
+  std::vector<std::vector<float>> curves;  // front to back
+  std::vector<Stroke> last;                // what the last curve draws
+};
 
-  // Sample 0 enters behind (t = 1 lands on itself), sample 1 emerges from
-  // the crossing at (0, 1), and at sample 2 the exit denominator is exactly 0:
-  // it becomes 0.1, so the stroke ends at the previous point instead of NaN.
-  Stack interpolated;
-  interpolated.curve({1, 1, 1}, -2);
-  interpolated.curve({1, 2, 1}, -2);
-  const auto recs = interpolated.records();
-  for (const auto& rec : recs) EXPECT_EQ(rec.find("nan"), std::string::npos) << rec;
-  const auto p = pen_of(recs);
-  expect_pen(
-      {p.begin() + 4, p.end()},
-      {{'M', 0, 1}, {'D', 0, 1}, {'M', 0, 1}, {'M', 0, 1}, {'D', 1, 2}, {'D', 1, 2}, {'M', 2, 1}});
-}
+const float kFlat = 1e-3f;
+const float kOneStepAbove = std::nextafter(kFlat, 1.0f);
 
-TEST(HiddenLines, NearlyParallelSegmentsUseAGuardedDenominator) {
-  // Sample 1 rises above the horizon by one float step (about 1e-10), so the
-  // emergence denominator is that small; kept at -0.1 the curve emerges at
-  // sample 1 itself instead of being drawn back from sample 0.
-  const float a = 1e-3f;
-  const float above = std::nextafter(a, 1.0f);
-  Stack s;
-  s.curve({a, a}, -2);
-  s.curve({a, above}, -2);
-  const auto p = pen_of(s.records());
-  ASSERT_EQ(p.size(), 8u);
-  expect_pen({p.begin() + 6, p.end()}, {{'M', 1, a}, {'D', 1, a}});
+const HandStack kHandStacks[] = {
+    // The crossing lies between the samples, at (0.5, 0).
+    {"going behind", -2, {{0, 0, 0}, {1, -1, -1}}, {{0, 1, 0.5, 0}}},
+    {"going behind, broken at the samples", -1, {{0, 0, 0}, {1, -1, -1}}, {}},
+    // The second curve comes out at (0.5, 0) and hides the third from 0.75 on.
+    {"coming out", -2, {{0, 0, 0}, {-1, 1, 1}}, {{0.5, 0, 1, 1}, {1, 1, 2, 1}}},
+    {"behind a curve that came out",
+     -2,
+     {{0, 0, 0}, {-1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+     {{0, 0.5, 0.75, 0.5}}},
+    // Two lines crossing at (0.5, 1.5) give a V; a level at 2 shows between
+    // the samples only, and one at 2.5 over the V and the level.
+    {"above a V", -2, {{0, 3}, {3, 0}, {2, 2}}, {{1.0 / 3, 2, 2.0 / 3, 2}}},
+    {"above a V and a level",
+     -2,
+     {{0, 3}, {3, 0}, {2, 2}, {2.5f, 2.5f}},
+     {{1.0 / 6, 2.5, 5.0 / 6, 2.5}}},
+    {"between samples, broken at the samples", -1, {{0, 3}, {3, 0}, {2, 2}}, {}},
+    // Touching at both ends: drawn whole between them, or not at all.
+    {"a tent on a level", -2, {{1, 1, 1}, {1, 2, 1}}, {{0, 1, 1, 2}, {1, 2, 2, 1}}},
+    {"a tent on a level, broken at the samples", -1, {{1, 1, 1}, {1, 2, 1}}, {}},
+    {"one float step above",
+     -2,
+     {{kFlat, kFlat}, {kFlat, kOneStepAbove}},
+     {{0, kFlat, 1, kOneStepAbove}}},
+    // A short curve in front hides only where it reaches.
+    {"behind a short curve",
+     -2,
+     {{3, 3}, {2, 2, 2, 2}, {2.5f, 2.5f, 2.5f, 2.5f}},
+     {{1, 2.5, 2, 2.5}, {2, 2.5, 3, 2.5}}},
+    {"behind a short curve on a long one",
+     -2,
+     {{1, 1, 1, 1}, {3, 3}, {2, 2, 2, 2}},
+     {{1, 2, 2, 2}, {2, 2, 3, 2}}},
+};
+
+TEST(HiddenLines, HandMadeStacksShowExactlyWhatRisesAboveTheOutline) {
+  for (const HandStack& c : kHandStacks) {
+    SCOPED_TRACE(c.name);
+    Stack s;
+    for (const auto& y : c.curves) s.curve(y, c.mode);
+    expect_strokes(s.last_strokes(), c.last);
+  }
 }
 
 TEST(HiddenLines, AResetMakesTheNextCurveFullyVisible) {
