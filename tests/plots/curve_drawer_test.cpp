@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "format/format.h"
+#include "output/report.h"
+#include "params/table_display.h"
+#include "pattern/model.h"
+#include "pattern/rtpattern.h"
+#include "pattern/transform.h"
+#include "plots/plot_page.h"
 #include "postscript/plot_capture.h"
 
 namespace {
@@ -203,6 +210,215 @@ TEST(HiddenLines, ModeMinus3ScalesBy100AndClipsAtTheTop) {
   Stack s;
   s.curve({0.01f, 0.05f}, -3, 3.0f);
   expect_pen(pen_of(s.records()), {{'M', 0, 1}, {'D', 0, 1}, {'D', 1, 3}});
+}
+
+// ---------------------------------------------------------------- real pattern pages
+
+// Page constants of the plot page, inches: panel width and height.
+constexpr double kW = 7.0;
+constexpr double kH = 5.85;
+
+// The default antenna evaluated as the program evaluates it, after `edit`.
+struct Evaluated {
+  explicit Evaluated(void (*edit)(params::ParameterTable&)) {
+    pattern::SINARRAY(m.sines);
+    params::load_defaults(m.params);
+    params::recompute_aperture_height(m.params);
+    edit(m.params);
+    format::RecordBuffer console;
+    const auto evaluated = pattern::RTPATTERN(m, console);
+    EXPECT_TRUE(evaluated);
+    if (evaluated) r = *evaluated;
+    const output::CycleValues values = output::cycle_values(m.params, r, 0);
+    nu = values.nu;
+    nv = values.nv;
+  }
+  pattern::Model m;
+  pattern::EvaluationResult r;
+  int nu = 0, nv = 0;
+};
+
+// A stack of cuts as the plot page lays it out for a plot mode: cut j of the
+// pattern grid lifted by j steps of 0.5 H / Nv, the power or its square root,
+// magnified and capped at the peak near the centre; or the residua of the
+// lower panel, scaled to 0.3 of the peak.
+struct CutStack {
+  int mode = 0;  // GRAPH's curve mode
+  std::vector<std::vector<float>> x, y;
+  std::vector<double> y0;
+  double x0 = 0, xs = 1, ys = 1;
+};
+
+CutStack page_stack(const Evaluated& e, int plot_mode, bool residua) {
+  const plots::PlotMode pm = plots::decode_plot_mode(plot_mode);
+  const auto& t = e.m.pattern;
+  const auto at = [](const std::vector<float>& column, int k) {
+    return column[static_cast<std::size_t>(k)];
+  };
+  const int points = (e.nu + 1) * (e.nv + 1);
+  const bool voltage = pm.voltage && !residua;
+  const bool magnified = pm.magnification != 0 && !residua;
+  const double peak = std::abs(e.r.p_max);
+  const double shrink = magnified ? 0.47 : 1.0;
+  const int j_pk = e.r.k_max / (e.nu + 1);
+  const int c0 = (e.nu + 1) * (e.nv / 2);
+  const double u_m = at(t.u, c0 + e.nu / 2), v_m = at(t.v, c0);
+  const auto [lo, hi] = std::minmax_element(t.res.begin(), t.res.begin() + points);
+  const double gain = 0.3 * peak / std::max(std::abs(*lo), std::abs(*hi));
+
+  CutStack st;
+  st.mode = pm.curve_mode;
+  st.x0 = at(t.u, 0);
+  st.xs = kW / std::max(static_cast<double>(at(t.u, e.nu)) - at(t.u, 0), 1.0);
+  st.ys = kH * (1 - 0.5 * j_pk / e.nv) / (voltage ? std::sqrt(peak) : peak) * shrink;
+  for (int j = 0; j <= e.nv; ++j) {
+    std::vector<float> x, y;
+    for (int k = (e.nu + 1) * j; k <= (e.nu + 1) * j + e.nu; ++k) {
+      double w = residua ? (at(t.res, k) - *lo) * gain : at(t.pow, k);
+      if (magnified) {
+        w *= 100.0 / std::abs(pm.magnification);
+        if (std::hypot(at(t.u, k) - u_m, at(t.v, k) - v_m) < 1.4) w = std::min(w, peak);
+      }
+      x.push_back(at(t.u, k));
+      y.push_back(static_cast<float>(voltage ? std::sqrt(w) : w));
+    }
+    st.x.push_back(x);
+    st.y.push_back(y);
+    st.y0.push_back(-j * 0.5 * kH / e.nv / st.ys);
+  }
+  return st;
+}
+
+// Heights within this of the outline are neither required nor forbidden:
+// a tenth of the thinnest line on the page.
+constexpr double kHeightSlack = 1e-3;
+
+// Draws the stack curve by curve and compares each curve's strokes with the
+// exact outline of the curves before it. Between two samples every curve is
+// the straight line it is drawn with, so over one sample interval the part of
+// a curve above all earlier ones is the one interval where it is above each
+// of them. Returns what went wrong, if anything.
+std::vector<std::string> hidden_line_faults(const CutStack& st) {
+  PlotCapture page;
+  CurveDrawer drawer;
+  const int n = static_cast<int>(st.x[0].size()) - 1;
+  std::vector<std::vector<double>> px, py;  // page coordinates, as GRAPH computes them
+  for (std::size_t j = 0; j < st.y.size(); ++j) {
+    EXPECT_EQ(st.x[j], st.x[0]) << "the cuts share their abscissae";
+    EXPECT_EQ(drawer.GRAPH(page.writer(), st.x[j], st.y[j], {}, n, st.x0, st.xs, st.y0[j], st.ys,
+                           static_cast<float>(kH), st.mode),
+              GraphStatus::Done);
+    page.writer().SETLW(0.0f);
+    px.emplace_back();
+    py.emplace_back();
+    for (int i = 0; i <= n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      px[j].push_back(static_cast<float>((st.x[j][k] - st.x0) * st.xs));
+      if (st.mode == -3) {
+        py[j].push_back(std::min(static_cast<float>((100.0 * st.y[j][k] - st.y0[j]) * st.ys),
+                                 static_cast<float>(kH)));
+      } else {
+        py[j].push_back(static_cast<float>((st.y[j][k] - st.y0[j]) * st.ys));
+      }
+    }
+  }
+  const auto curves = split_curves(page.drawn());
+  std::vector<std::string> faults;
+  const auto fault = [&](std::size_t j, int k, const std::string& what) {
+    faults.push_back("cut " + std::to_string(j) + ", samples " + std::to_string(k - 1) + ".." +
+                     std::to_string(k) + ": " + what);
+  };
+
+  for (std::size_t j = 0; j < curves.size(); ++j) {
+    // Curve j over interval k (samples k-1..k) at t in [0, 1]; the highest
+    // curve in front of it there.
+    const auto line = [&](std::size_t c, int k, double t) {
+      const auto b = static_cast<std::size_t>(k);
+      return py[c][b - 1] + (py[c][b] - py[c][b - 1]) * t;
+    };
+    const auto outline = [&](int k, double t) {
+      double u = -1e30;
+      for (std::size_t c = 0; c < j; ++c) u = std::max(u, line(c, k, t));
+      return u;
+    };
+    const auto t_of = [&](int k, double x) {
+      const auto b = static_cast<std::size_t>(k);
+      return (x - px[j][b - 1]) / (px[j][b] - px[j][b - 1]);
+    };
+
+    // Every stroke lies on its curve, within one interval, and not behind
+    // the outline (which is convex over the interval: the ends suffice).
+    std::vector<std::vector<std::pair<double, double>>> drawn(static_cast<std::size_t>(n) + 1);
+    for (const Stroke& s : strokes_of(pen_of(curves[j]))) {
+      const double mid = 0.5 * (s.x0 + s.x1);
+      int k = 1;
+      while (k < n && px[j][static_cast<std::size_t>(k)] < mid) ++k;
+      const double t0 = t_of(k, s.x0), t1 = t_of(k, s.x1);
+      const double slack = kPointRounding / (px[j][1] - px[j][0]);
+      if (std::min(t0, t1) < -slack || std::max(t0, t1) > 1 + slack) fault(j, k, "spans samples");
+      for (const auto& [t, y] : {std::pair{t0, s.y0}, std::pair{t1, s.y1}}) {
+        if (std::abs(y - line(j, k, t)) > kHeightSlack) fault(j, k, "off its curve");
+        if (y < outline(k, t) - kHeightSlack) fault(j, k, "shows through");
+      }
+      drawn[static_cast<std::size_t>(k)].push_back(std::minmax(t0, t1));
+    }
+
+    // Where the curve rises clearly above every curve in front, it is drawn:
+    // between the crossings, or without interpolation from sample to sample.
+    for (int k = 1; k <= n; ++k) {
+      double a = 0, b = 1;
+      for (std::size_t c = 0; c < j; ++c) {
+        const double g0 = line(j, k, 0) - line(c, k, 0) - kHeightSlack;
+        const double g1 = line(j, k, 1) - line(c, k, 1) - kHeightSlack;
+        if (g0 <= 0 && g1 <= 0) {
+          b = -1;  // behind curve c over the whole interval
+        } else if (g0 > 0 && g1 <= 0) {
+          b = std::min(b, g0 / (g0 - g1));
+        } else if (g0 <= 0 && g1 > 0) {
+          a = std::max(a, g0 / (g0 - g1));
+        }
+      }
+      if (st.mode == -1 && (a > 0 || b < 1)) continue;
+      const double slack = 2 * kPointRounding / (px[j][1] - px[j][0]);
+      auto pieces = drawn[static_cast<std::size_t>(k)];
+      std::sort(pieces.begin(), pieces.end());
+      double reached = a + slack;
+      for (const auto& [t0, t1] : pieces) {
+        if (t0 <= reached + slack) reached = std::max(reached, t1);
+      }
+      if (b - a > 2 * slack && reached < b - slack) {
+        fault(j, k,
+              "drawn only to t = " + std::to_string(reached) + " of " + std::to_string(a) + ".." +
+                  std::to_string(b));
+      }
+    }
+  }
+  return faults;
+}
+
+void set_feed_offset(params::ParameterTable& p) { p.par(20) = 1.5; }
+
+TEST(HiddenLines, RealPatternPagesShowExactlyWhatRisesAboveTheOutline) {
+  const Evaluated designs[] = {Evaluated([](params::ParameterTable&) {}),
+                               Evaluated(set_feed_offset)};
+  struct Page {
+    int plot_mode;
+    bool residua;
+  };
+  // Every plot mode that draws lines with hidden lines removed: power and
+  // voltage, full and magnified, with and without interpolation, times 100
+  // and clipped; and the residual stack of the lower panel.
+  constexpr Page kPages[] = {{0, false},     {1, false},    {10, false},   {11, false},
+                             {100, false},   {1000, false}, {1011, false}, {-1000, false},
+                             {-1011, false}, {0, true},     {1000, true},  {-1000, true}};
+  for (std::size_t d = 0; d < std::size(designs); ++d) {
+    for (const Page& page : kPages) {
+      SCOPED_TRACE(testing::Message() << "design " << d << ", plot mode " << page.plot_mode
+                                      << (page.residua ? ", residua" : ""));
+      const auto faults = hidden_line_faults(page_stack(designs[d], page.plot_mode, page.residua));
+      EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
+    }
+  }
 }
 
 TEST(PlainCurves, APolylineLeavesTheHorizonAlone) {
