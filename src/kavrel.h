@@ -145,6 +145,10 @@ class Session {
   // default). Results do not depend on it.
   int threads() const;
   void set_threads(int threads);
+  // Sums every point of the pattern and the maps on its own with the
+  // point-by-point transforms, the reference the faster sums are measured
+  // against (off by default).
+  void use_point_by_point(bool on);
 
   // The model, for the benchmarks and the console-side tests.
   const pattern::Model& model() const { return *model_; }

@@ -245,4 +245,6 @@ int Session::threads() const { return model_->transforms.threads(); }
 
 void Session::set_threads(int threads) { model_->transforms.set_threads(threads); }
 
+void Session::use_point_by_point(bool on) { model_->transforms.use_point_by_point(on); }
+
 }  // namespace kavrel
