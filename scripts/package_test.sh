@@ -88,9 +88,10 @@ install_into() {
 }
 
 # The Python package installed below <root><prefix>: checks that Debian's
-# python3 searches its folder (with the prefix as installed) and imports it.
+# python3 searches its folder (with the prefix as installed), imports it from
+# there and evaluates an example setup with it.
 check_python_import() {
-  local root=$1 prefix=$2 init folder
+  local root=$1 prefix=$2 init folder example=$top/examples/sym32.par
   init=$(cd "$root" && find . -path '*/kavrel/__init__.py' | head -n 1)
   if [ -z "$init" ]; then
     fail "the Python package is installed below $prefix"
@@ -103,15 +104,16 @@ check_python_import() {
   else
     fail "Debian's python3 does not search $folder"
   fi
-  if /usr/bin/python3 - "$root$folder" <<'EOF'; then
+  if /usr/bin/python3 - "$root$folder" "$example" <<'EOF'; then
 import sys
 sys.path.insert(0, sys.argv[1])
 import kavrel
 assert kavrel.__file__.startswith(sys.argv[1]), kavrel.__file__
+kavrel.Session.load(sys.argv[2]).evaluate()
 EOF
-    ok "the installed Python package imports (prefix $prefix)"
+    ok "the installed Python package imports and evaluates an example (prefix $prefix)"
   else
-    fail "the installed Python package imports (prefix $prefix)"
+    fail "the installed Python package imports and evaluates an example (prefix $prefix)"
   fi
 }
 
@@ -178,17 +180,26 @@ if [ "$with_python" = yes ]; then
   check "cpack gives python3-kavrel_${version}_${arch}.deb" test -f "$python_deb"
   if [ -f "$python_deb" ]; then
     check "python3-kavrel: version $version" test "$(field "$python_deb" Version)" = "$version"
-    check "python3-kavrel: depends on python3, python3-numpy and python3-astropy" \
-      grep -q 'python3, python3-numpy, python3-astropy' <<<"$(field "$python_deb" Depends)"
+    # The module loads only into the Python version it was built for: Debian's.
+    python_version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+    python_next=${python_version%.*}.$((${python_version#*.} + 1))
+    depends="python3 (>= $python_version~), python3 (<< $python_next), python3-numpy, python3-astropy"
+    check "python3-kavrel: depends on $depends" \
+      test "$(field "$python_deb" Depends | cut -c1-${#depends})" = "$depends"
     check "python3-kavrel: recommends python3-pandas and python3-distributed" \
       test "$(field "$python_deb" Recommends)" = "python3-pandas, python3-distributed"
     mkdir -p "$work/x"
     dpkg-deb -x "$python_deb" "$work/x/python"
     files_below "$work/x/python/usr" >"$work/python-packaged"
-    check "python3-kavrel: the module in Debian's folder for Python 3 packages" \
-      grep -q '^lib/python3/dist-packages/kavrel/__init__.py$' "$work/python-packaged"
-    check "python3-kavrel: its copyright and changelog" grep -qx \
-      -e share/doc/python3-kavrel/copyright "$work/python-packaged"
+    # The module's Python sources and its compiled part in Debian's folder.
+    {
+      for f in python/kavrel/*.py "$build"/python/kavrel/_kavrel*.so; do
+        echo "lib/python3/dist-packages/kavrel/${f##*/}"
+      done
+      echo share/doc/python3-kavrel/changelog.gz
+      echo share/doc/python3-kavrel/copyright
+    } | LC_ALL=C sort >"$work/python-files"
+    same_lines "python3-kavrel: the file list" "$work/python-files" "$work/python-packaged"
     check_python_import "$work/x/python" /usr
     # Together the two packages hold exactly what cmake --install installs.
     cat "$work/kavrel-files" "$work/python-packaged" | LC_ALL=C sort >"$work/both"
