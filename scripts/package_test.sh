@@ -8,9 +8,11 @@
 #     nowhere else; the installed program runs an example setup (ENTER, g, q),
 #     and man finds the installed page;
 #   - the installed Python package imports with Debian's python3 from a folder
-#     on its search path (skipped, and said so, while the module is not built);
+#     on its search path and evaluates an example (skipped, and said so, while
+#     the module is not built);
 #   - cpack -G DEB builds the packages: their control fields, their file lists
-#     (unpacked with dpkg-deb -x) and lintian (no errors, no warnings).
+#     (unpacked with dpkg-deb -x), a simulated apt installation of them, and
+#     lintian (no errors, no warnings).
 #
 #   scripts/package_test.sh [build folder, default build]
 set -euo pipefail
@@ -210,6 +212,15 @@ else
   echo "package: skipped: the Python module is not built (no install component \"python\"):" \
     "the python3-kavrel package and the import of the installed module are not tested"
   check "no python3-kavrel package without the module" test ! -e "$python_deb"
+fi
+
+# apt would install them with their dependencies (a simulation: nothing is installed).
+if apt-get install -s --no-install-recommends "$work"/debs/*.deb >"$work/apt.txt" 2>&1 &&
+  grep -q '^Inst kavrel ' "$work/apt.txt"; then
+  ok "apt install ./kavrel_*.deb would install it with its dependencies"
+else
+  fail "apt install ./kavrel_*.deb would not install it"
+  cat "$work/apt.txt"
 fi
 
 # lintian reads the overrides installed with each package.
