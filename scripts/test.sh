@@ -20,7 +20,7 @@ command -v lintian >/dev/null || need+=(lintian)
 # The Python module and its tests, for Debian's python3.
 [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
 compgen -G "/usr/include/python3*/Python.h" >/dev/null || need+=(python3-dev)
-for module in pytest numpy astropy matplotlib; do
+for module in pytest numpy astropy matplotlib pandas distributed tqdm; do
   /usr/bin/python3 -c "import $module" 2>/dev/null || need+=("python3-$module")
 done
 # The fuzz targets: clang and its libFuzzer runtime.

@@ -8,6 +8,9 @@ engine as the console program, with beam maps written as FITS images.
     print(r.beam_deviation, r.hpbw, r.losses["total"])
     u, v, power = r.pattern
     kavrel.beam_map(s, size=512, extent=2.5).write_fits("beam.fits")
+    table = kavrel.sweep(s, {21: numpy.linspace(0, 1.5, 31)}, outputs=[121, 140])
+
+From the shell: python3 -m kavrel.sweep dish1.par --vary 21=0:1.5:31 --out sweep.csv
 """
 
 from ._kavrel import (
@@ -20,6 +23,7 @@ from ._kavrel import (
     parameter_number,
 )
 from .beam import BeamMap, beam_map
+from .studies import Tolerance, sweep, tolerance
 
 __all__ = [
     "BeamMap",
@@ -27,8 +31,11 @@ __all__ = [
     "Evaluation",
     "FileError",
     "Session",
+    "Tolerance",
     "beam_map",
     "describe",
     "parameter_name",
     "parameter_number",
+    "sweep",
+    "tolerance",
 ]
