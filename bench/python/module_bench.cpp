@@ -1,8 +1,9 @@
 // The cost of the Python module: one evaluation of the defaults through
 // kavrel.Session.evaluate() beside the same evaluation through the C++
-// session, and two sessions evaluated from two Python threads beside the
-// same two one after the other. Python is embedded; the package kavrel is
-// imported from the build tree.
+// session; two sessions evaluated from two Python threads beside the same two
+// one after the other; sweeps on one and two threads, and on a local Dask
+// cluster of two worker processes beside two threads. Python is embedded; the
+// package kavrel is imported from the build tree.
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 
@@ -64,6 +65,78 @@ BENCHMARK(BM_TwoSessions)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A sweep of the feed's y offset on the defaults: evaluations per second on
+// one thread and on two, one session each.
+void BM_Sweep(benchmark::State& state) {
+  py::dict scope;
+  py::exec(R"(
+import numpy
+import kavrel
+
+session = kavrel.Session()
+vary = {21: numpy.linspace(0, 1.5, 200)}
+)",
+           scope);
+  py::object sweep = py::module_::import("kavrel").attr("sweep");
+  const py::int_ workers(state.range(0));
+  for (auto _ : state) {
+    sweep(scope["session"], scope["vary"], py::arg("workers") = workers,
+          py::arg("progress") = false);
+  }
+  state.SetItemsProcessed(200 * state.iterations());
+}
+BENCHMARK(BM_Sweep)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A sweep of 2000 evaluations on the defaults: on a local Dask cluster of two
+// worker processes (argument 1), beside the local run on two threads (0).
+void BM_SweepDask(benchmark::State& state) {
+  py::dict scope;
+  scope["python"] = KAVREL_PYTHON_EXECUTABLE;
+  py::exec(R"(
+import multiprocessing
+import numpy
+import kavrel
+
+# Worker processes run Debian's python3, not this program.
+multiprocessing.set_executable(python)
+session = kavrel.Session()
+vary = {21: numpy.linspace(0, 1.5, 1000), 22: [0.0, 0.05]}
+cluster = client = None
+
+def start():
+    global cluster, client
+    from dask.distributed import Client, LocalCluster
+    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                           host="127.0.0.1", dashboard_address=None)
+    client = Client(cluster)
+
+def run():
+    kavrel.sweep(session, vary, client=client, workers=2, progress=False)
+
+def stop():
+    client.close()
+    cluster.close()
+)",
+           scope);
+  const bool dask = state.range(0) != 0;
+  if (dask) scope["start"]();
+  for (auto _ : state) scope["run"]();
+  if (dask) scope["stop"]();
+  state.SetItemsProcessed(2000 * state.iterations());
+}
+BENCHMARK(BM_SweepDask)
+    ->ArgName("dask")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 
