@@ -62,12 +62,17 @@ def _chunks(rows, size):
 
 
 def _progress(total, progress):
+    explicit = progress is not None
     if progress is None:
         progress = total > PROGRESS_FROM
     if not progress:
         return None
-    from tqdm import tqdm
-
+    try:
+        from tqdm import tqdm
+    except ImportError:
+        if explicit:
+            raise
+        return None  # no bar without python3-tqdm unless one was asked for
     return tqdm(total=total, unit="evaluation")
 
 
