@@ -1,6 +1,7 @@
 // Kavrel: geometry and optical properties of Cassegrain radio telescopes.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     case run::CommandLine::Request::Run:
       break;
   }
+  // A file growing past the size limit fails its write (and is reported, the
+  // old file kept) instead of ending the program and the session's edits.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Lines are edited at a terminal; piped input is read as it comes.
   command.options.line_editing = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   std::ios::sync_with_stdio(false);

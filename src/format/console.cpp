@@ -1,11 +1,19 @@
 #include "format/console.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <utility>
 
-#include "core/errors.h"
-
 namespace format {
+
+namespace {
+constexpr std::size_t kReadSize = 1 << 16;
+}  // namespace
 
 void Console::record(std::string_view rec) {
   char control = rec.empty() ? ' ' : rec.front();
@@ -71,35 +79,70 @@ void Console::finish() {
   out_.flush();
 }
 
-FileWriter::FileWriter(const std::string& path) : path_(path) {
-  file_.open(path, std::ios::binary | std::ios::trunc);
-  if (!file_) throw core::FatalError("cannot create the file \"" + path + "\"");
-}
-
-FileWriter::~FileWriter() {
-  if (file_.is_open()) file_.close();
-}
-
 void FileWriter::record(std::string_view rec) {
-  file_ << rec << "\r\n";
-  if (!file_) throw core::FatalError("cannot write to the file \"" + path_ + "\"");
+  file_.write(rec);
+  file_.write("\r\n");
 }
 
-void FileWriter::close() {
-  if (!file_.is_open()) return;
-  file_.close();
-  if (file_.fail()) throw core::FatalError("cannot close the file \"" + path_ + "\"");
+FileReader::FileReader(const std::string& path, std::size_t kept) : path_(path), kept_(kept) {
+  const auto refuse = [this](const std::string& why) { problem_ = why; };
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    refuse("cannot be opened: " + std::generic_category().message(errno));
+    return;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    refuse("is not an ordinary file");
+    return;
+  }
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    refuse("cannot be opened: " + std::generic_category().message(errno));
+    return;
+  }
+  // The name may have been replaced between the look and the open.
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) refuse("is not an ordinary file");
 }
 
-FileReader::FileReader(const std::string& path) : path_(path), file_(path, std::ios::binary) {
-  if (!file_) throw core::FatalError("cannot open the file \"" + path + "\"");
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<char> FileReader::get() {
+  if (at_ == buffer_.size()) {
+    buffer_.resize(kReadSize);
+    ssize_t n = 0;
+    do {
+      n = ::read(fd_, buffer_.data(), buffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) problem_ = "cannot be read: " + std::generic_category().message(errno);
+    buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    at_ = 0;
+    if (buffer_.empty()) return std::nullopt;
+  }
+  return buffer_[at_++];
 }
 
 std::optional<std::string> FileReader::next() {
+  if (failed() || fd_ < 0) return std::nullopt;
   std::string line;
-  if (!std::getline(file_, line)) return std::nullopt;
+  std::size_t length = 0;
+  bool any = false;
+  while (std::optional<char> c = get()) {
+    any = true;
+    if (*c == '\n') break;
+    if (++length > kLongestLine) {
+      problem_ = "has a line longer than " + std::to_string(kLongestLine) + " characters (line " +
+                 std::to_string(line_ + 1) + ")";
+      return std::nullopt;
+    }
+    if (line.size() < kept_ + 1) line += *c;  // one more, for a CR before the line end
+  }
+  if (!any || failed()) return std::nullopt;
   ++line_;
-  return std::string(chomp(line));
+  line = std::string(chomp(line));
+  if (line.size() > kept_) line.resize(kept_);
+  return line;
 }
 
 }  // namespace format

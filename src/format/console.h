@@ -1,7 +1,6 @@
 // The console and file record sinks.
 #pragma once
 
-#include <fstream>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "format/format.h"
+#include "format/output_file.h"
 
 namespace format {
 
@@ -57,30 +57,50 @@ class Console : public RecordSink {
 };
 
 // A text file whose records end with CR LF and keep their first character.
-// Opening replaces an existing file; failure to create it is fatal.
+// The file replaces an existing one only when it is complete (OutputFile):
+// a file that cannot be created or written is reported by close(), never
+// thrown, and leaves the old file as it was.
 class FileWriter : public RecordSink {
  public:
-  explicit FileWriter(const std::string& path);
-  ~FileWriter() override;
-  FileWriter(const FileWriter&) = delete;
-  FileWriter& operator=(const FileWriter&) = delete;
+  explicit FileWriter(const std::string& path) : file_(path) {}
 
   void record(std::string_view rec) override;
   int list_limit() const override { return 80; }
-  void close();
-  const std::string& path() const { return path_; }
+  // Completes the file and puts it in place; later calls return the same
+  // status.
+  [[nodiscard]] FileStatus close() { return file_.commit(); }
+  const std::string& path() const { return file_.path(); }
+  // A write, or the creation of the file, has failed already.
+  bool failed() const { return file_.failed(); }
 
  private:
-  std::string path_;
-  std::ofstream file_;
+  OutputFile file_;
 };
 
-// Reads a text file line by line, accepting LF or CR LF line ends.
+// Reads a text file line by line, accepting LF or CR LF line ends. Only an
+// ordinary file is opened (a directory, a device or a FIFO is refused before
+// it is opened). A line is held to its first `kept` characters, the rest of
+// it is skipped, and a line longer than kLongestLine characters stops the
+// reading as a failure, so that no file makes the reading endless.
 class FileReader {
  public:
-  // Throws core::FatalError when the file cannot be opened.
-  explicit FileReader(const std::string& path);
+  static constexpr std::size_t kLongestLine = 4096;
+
+  // Opens `path`; when it cannot, failure() says why.
+  explicit FileReader(const std::string& path, std::size_t kept = kLongestLine);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // The next line (without its line end); nullopt at the end of the file
+  // and after a failure.
   std::optional<std::string> next();
+  // Why the file could not be opened or read, after its name ("is not an
+  // ordinary file"); empty while all is well.
+  const std::string& problem() const { return problem_; }
+  bool failed() const { return !problem_.empty(); }
+  // The whole sentence: "the file "name" " and the problem.
+  std::string failure() const { return "the file \"" + path_ + "\" " + problem_; }
   int line_number() const { return line_; }
   const std::string& path() const { return path_; }
   LineSource source() {
@@ -88,8 +108,15 @@ class FileReader {
   }
 
  private:
+  // The next byte of the file; nullopt at its end or on a read error.
+  std::optional<char> get();
+
   std::string path_;
-  std::ifstream file_;
+  std::size_t kept_;
+  int fd_ = -1;
+  std::string buffer_;
+  std::size_t at_ = 0;
+  std::string problem_;
   int line_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "output/data_files.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -39,11 +40,19 @@ std::vector<format::Item> aperture_items(const rays::ApertureSamples& a, int ray
   return items;
 }
 
+// Writes one data file; on success announces it with `done`, otherwise says
+// in one line why it was not written.
 void write_file(const std::string& path, std::string_view layout,
-                const std::vector<format::Item>& items) {
+                const std::vector<format::Item>& items, format::RecordSink& console,
+                const std::function<void()>& done) {
   format::FileWriter file(path);
   file.write_items(layout, items);
-  file.close();
+  const format::FileStatus status = file.close();
+  if (status) {
+    done();
+  } else {
+    console.write("(A)", status.failure_line());
+  }
 }
 
 }  // namespace
@@ -57,18 +66,24 @@ void OUTPUTARR(const pattern::Model& m, const params::BaseName& base, int select
   const std::string stem = base.head(base.base_end);  // the base name and its dot
   if (selector % 10 != 0) {
     write_file(data_file_name(base, "res"), kPatternLayout,
-               pattern_items(m.pattern, m.pattern.res, point_count));
-    console.list(" New content written to file ", stem, "res  (to be overwritten on next call!!!)");
+               pattern_items(m.pattern, m.pattern.res, point_count), console, [&] {
+                 console.list(" New content written to file ", stem,
+                              "res  (to be overwritten on next call!!!)");
+               });
   }
   if (selector % 100 / 10 != 0) {
     write_file(data_file_name(base, "pat"), kPatternLayout,
-               pattern_items(m.pattern, m.pattern.pow, point_count));
-    console.list(" New content written to file ", stem, "pat  (to be overwritten on next call!!!)");
+               pattern_items(m.pattern, m.pattern.pow, point_count), console, [&] {
+                 console.list(" New content written to file ", stem,
+                              "pat  (to be overwritten on next call!!!)");
+               });
   }
   if (selector / 100 != 0) {
-    write_file(data_file_name(base, "dat"), kApertureLayout, aperture_items(m.aperture, ray_count));
-    console.list(" New content written to file ", stem, "dat ",
-                 " (to be overwritten on next call!!!)");
+    write_file(data_file_name(base, "dat"), kApertureLayout, aperture_items(m.aperture, ray_count),
+               console, [&] {
+                 console.list(" New content written to file ", stem, "dat ",
+                              " (to be overwritten on next call!!!)");
+               });
   }
 }
 

@@ -16,11 +16,13 @@ namespace output {
 std::string data_file_name(const params::BaseName& base, std::string_view extension);
 
 // Writes the files that the digits of `selector` (ijk) choose, in the order
-// .res (k), .pat (j), .dat (i), each replaced completely, and announces each
-// on the console. `point_count` pattern rows and `ray_count` aperture samples
-// are written; counts beyond the tables' capacities are cut to them, and a
-// count of 0 or less gives a file with one empty record. A file that cannot
-// be created is fatal (core::FatalError).
+// .res (k), .pat (j), .dat (i), each replaced only when complete, and
+// announces each once it is in place. `point_count` pattern rows and
+// `ray_count` aperture samples are written; counts beyond the tables'
+// capacities are cut to them, and a count of 0 or less gives a file with one
+// empty record. A file that cannot be written is answered with one console
+// line naming it and the reason, the old file stays as it was, and the other
+// files are still written.
 void OUTPUTARR(const pattern::Model& m, const params::BaseName& base, int selector, int ray_count,
                int point_count, format::RecordSink& console);
 

@@ -16,16 +16,23 @@ constexpr std::size_t kLineLength = 80;  // the significant characters of a line
 constexpr int kSetupRows = 5;
 constexpr int kWorkingValues = 30;  // parameters 00 to 54
 
-// The next line of the file, cut to its significant characters.
-std::optional<std::string> next_line(format::FileReader& file) {
-  auto line = file.next();
-  if (line && line->size() > kLineLength) line->resize(kLineLength);
-  return line;
-}
-
 [[noreturn]] void fail(const format::FileReader& file, const std::string& what) {
   throw core::FatalError(what + " in line " + std::to_string(file.line_number()) +
                          " of the file \"" + file.path() + "\"");
+}
+
+// A file that cannot be opened, or a line too long to be a line of it, ends
+// the reading.
+void check(const format::FileReader& file) {
+  if (file.failed()) throw core::FatalError(file.failure());
+}
+
+// The next line of the file, cut to its significant characters (the reader
+// keeps no more); nullopt at the end of the file.
+std::optional<std::string> next_line(format::FileReader& file) {
+  auto line = file.next();
+  check(file);
+  return line;
 }
 
 bool is_comment(std::string_view line) {
@@ -77,7 +84,8 @@ void read_rotation_centre(format::FileReader& file, ParameterTable& p) {
 }  // namespace
 
 SetupRead read_setup_file(const std::string& path, ParameterTable& p, format::RecordSink& console) {
-  format::FileReader file(path);
+  format::FileReader file(path, kLineLength);
+  check(file);
   bool complete = find_heading(file);
   for (int row = 0; complete && row < kSetupRows; ++row) complete = read_row(file, p, row);
   if (!complete) {
@@ -90,9 +98,11 @@ SetupRead read_setup_file(const std::string& path, ParameterTable& p, format::Re
 
 void read_working_file(const std::string& path, ParameterTable& p) {
   format::FileReader file(path);
+  check(file);
   std::array<format::Target, kWorkingValues> targets;
   for (int i = 0; i < kWorkingValues; ++i) targets[static_cast<std::size_t>(i)] = &p[i];
   auto status = format::read_list_from(file.source(), targets);
+  check(file);
   if (status.code == format::ReadStatus::Code::EndOfFile) {
     fail(file, "the file ends after " + std::to_string(status.items_read) + " of " +
                    std::to_string(kWorkingValues) + " values");
@@ -104,14 +114,16 @@ std::string working_file_path(const BaseName& base) {
   return base.head(base.prefix_length) + kWorkingFileName;
 }
 
-void write_working_file(const std::string& path, const ParameterTable& p,
-                        format::RecordSink& console) {
+format::FileStatus write_working_file(const std::string& path, const ParameterTable& p,
+                                      format::RecordSink& console) {
   console.list("       Saving all parameters to \"working$.par\".");
   std::array<format::Item, kParameterCount> items;
   for (int i = 0; i < kParameterCount; ++i) items[static_cast<std::size_t>(i)] = p[i];
   format::FileWriter file(path);
   file.list_items(items);
-  file.close();
+  format::FileStatus status = file.close();
+  if (!status) console.write("(A)", status.failure_line());
+  return status;
 }
 
 }  // namespace params

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -94,7 +92,7 @@ struct PlotPage::Pass {
 PlotPage::PlotPage(format::RecordSink& console, postscript::Clock clock)
     : writer_(console, std::move(clock)) {}
 
-void PlotPage::compose(pattern::Model& m, const output::CycleValues& values,
+bool PlotPage::compose(pattern::Model& m, const output::CycleValues& values,
                        const pattern::EvaluationResult& results, format::FileWriter& report,
                        format::RecordSink& console) {
   Pass s(m, values, results);
@@ -102,9 +100,10 @@ void PlotPage::compose(pattern::Model& m, const output::CycleValues& values,
     console.write("(A)", "  The pattern grid is larger than the pattern table: no curves drawn");
   }
 
-  // A plot file that cannot be opened leaves the writer closed: its
+  // A plot file that cannot be created leaves the writer closed: its
   // primitives then write nothing, and the report still gets its records.
-  const bool opened = open_plot_file(m, console);
+  writer_.NEWDEV(plot_file_name(m), m.base.base_end + 2);
+  (void)writer_.PSINIT(1);  // PLOTND reports a failure to create the file
   draw_upper_frame(s);
   if (s.grid_fits) {
     draw_pattern_stack(s);
@@ -114,29 +113,27 @@ void PlotPage::compose(pattern::Model& m, const output::CycleValues& values,
   draw_beam_width_marks(s);
   if (std::abs(m.params.par(43)) >= 2) draw_lower_panel(s, report);
   if (!s.magnified()) draw_inset(s, console);
-  writer_.PLOTND();
+  const format::FileStatus plot = writer_.PLOTND();
 
   if (s.curves_refused) {
     console.write("(A)", "  Pattern cuts of more than 301 points cannot be drawn: no curves drawn");
   }
-  if (opened) {
+  // Both files are complete and in place before they are named.
+  const format::FileStatus text = report.close();
+  if (!plot) console.write("(A)", plot.failure_line());
+  if (!text) console.write("(A)", text.failure_line());
+  if (plot && text) {
     console.list("  See files  ===>  ", m.base.plot_file(),
                  " and .txt  (may be erased next time!!!)");
   }
-  report.close();
+  return plot.ok();
 }
 
-// The file: an existing plot file is removed, then the page is opened on it.
-bool PlotPage::open_plot_file(const pattern::Model& m, format::RecordSink& console) {
+// The plot file: the base name buffer up to its last non-blank character.
+std::string PlotPage::plot_file_name(const pattern::Model& m) {
   const std::string& buffer = m.base.buffer;
-  const std::string name = buffer.substr(
+  return buffer.substr(
       0, static_cast<std::size_t>(postscript::LENSTR(buffer, params::kBaseNameLength)));
-  std::error_code ignored;  // a file that stays is reported by the open below
-  if (std::filesystem::exists(name, ignored)) std::filesystem::remove(name, ignored);
-  writer_.NEWDEV(buffer, m.base.base_end + 2);
-  const postscript::OpenStatus status = writer_.PSINIT(1);
-  if (!status) console.write("(A)", "  " + status.message);
-  return status.ok();
 }
 
 // The upper panel's frame and scales.

@@ -5,9 +5,11 @@
 // names both files on the console and closes the report.
 //
 // Decisions of our own:
-// - An existing plot file is removed with std::filesystem::remove; a plot
-//   file that cannot be created (or removed) is answered with one console
-//   line, and the report still receives its records and is closed.
+// - The plot file and the report replace their old files only when complete
+//   (format::OutputFile); a file that cannot be written is answered with one
+//   console line naming it and the system's reason, and the report still
+//   receives its records and is closed. "See files" is printed only when
+//   both files are in place.
 // - Cuts that the curve drawer refuses (more than 301 samples) are left off
 //   the page with one console line; the rest of the page is drawn.
 // - A negative magnification (a negative plot mode with a tens digit) scales
@@ -18,6 +20,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "format/console.h"
 #include "format/format.h"
@@ -51,18 +54,19 @@ class PlotPage {
 
   // Replaces the plot file named by the base name buffer with the page of
   // the current evaluation, adds the residua's central sections to the report
-  // when the lower panel is drawn, names both files on `console` and closes
-  // the report. Writes parameter 134 (the central ray's dish ordinate) when
+  // when the lower panel is drawn, closes the report and names both files on
+  // `console`. Writes parameter 134 (the central ray's dish ordinate) when
   // the inset is drawn; the residua column of the pattern table is restored
-  // to its values on entry (to single-precision rounding).
-  void compose(pattern::Model& m, const output::CycleValues& values,
+  // to its values on entry (to single-precision rounding). True when the plot
+  // file was written.
+  bool compose(pattern::Model& m, const output::CycleValues& values,
                const pattern::EvaluationResult& results, format::FileWriter& report,
                format::RecordSink& console);
 
  private:
   struct Pass;
 
-  bool open_plot_file(const pattern::Model& m, format::RecordSink& console);
+  static std::string plot_file_name(const pattern::Model& m);
   void draw_upper_frame(Pass& s);
   void draw_pattern_stack(Pass& s);
   void draw_central_cut(Pass& s);

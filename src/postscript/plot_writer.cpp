@@ -2,9 +2,9 @@
 #include "postscript/plot_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 
 namespace postscript {
 
@@ -41,7 +41,9 @@ std::tm local_time_now() {
 }
 
 PlotWriter::PlotWriter(format::RecordSink& console, Clock clock)
-    : console_(console), clock_(std::move(clock)) {}
+    : console_(console), clock_(std::move(clock)) {
+  status_ = {file_name_, EBADF};  // no page yet
+}
 
 // ---------------------------------------------------------------- the file
 
@@ -51,22 +53,20 @@ void PlotWriter::NEWDEV(std::string_view name, int /*n*/) {
   name_set_ = kNameSet;
 }
 
-OpenStatus PlotWriter::PSINIT(int orientation) {
-  if (file_.is_open()) file_.close();
+format::FileStatus PlotWriter::PSINIT(int orientation) {
+  file_.reset();  // an unfinished page is abandoned
   page_count_ = 1;
   points_per_inch_ = 72.0f;
   if (name_set_ == 0) file_name_ = "kurvex.ps";
   if (name_set_ == 0 || name_set_ == kNameSet) name_set_ = kNameInUse;
 
-  // The plot file is always a new file: an existing one is left alone.
-  std::error_code error;
-  if (std::filesystem::exists(file_name_, error)) {
-    return {OpenStatus::Code::FileExists, "Plot file " + file_name_ + " exists already"};
+  file_.emplace(file_name_);
+  if (file_->failed()) {
+    status_ = file_->close();
+    file_.reset();
+    return status_;
   }
-  file_.open(file_name_, std::ios::out | std::ios::binary);
-  if (!file_.is_open()) {
-    return {OpenStatus::Code::CannotCreate, "Plot file " + file_name_ + " cannot be created"};
-  }
+  status_ = {file_name_, 0};
 
   write_header();
   write_prolog();
@@ -89,7 +89,7 @@ OpenStatus PlotWriter::PSINIT(int orientation) {
   } else {
     PLOT(0.25f, 0.0f, -3);
   }
-  return {};
+  return status_;
 }
 
 void PlotWriter::FACTOR(Stored factor) {
@@ -99,14 +99,19 @@ void PlotWriter::FACTOR(Stored factor) {
   write_record(format::record("(2F7.3,' scale')", factor, factor));
 }
 
-void PlotWriter::PLOTND() { PLOT(0.0f, 0.0f, 999); }
+format::FileStatus PlotWriter::PLOTND() {
+  PLOT(0.0f, 0.0f, 999);
+  return status_;
+}
 
 void PlotWriter::write_trailer() {
   write_record("stroke showpage");
   write_record("%%Trailer");
   write_record("%%Pages: " + BLKSTP(format::record("(I6)", page_count_)));
   write_record("%%EOF");
-  file_.close();
+  if (!file_) return;
+  status_ = file_->close();
+  file_.reset();
 }
 
 void PlotWriter::write_record(std::string_view text) {
@@ -133,7 +138,7 @@ void PlotWriter::FILLER() {
     }
     last = c;
   }
-  if (file_.is_open()) file_ << out << "\r\n";
+  if (file_) file_->record(out);
 }
 
 // ---------------------------------------------------------------- pen moves

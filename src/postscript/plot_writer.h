@@ -7,23 +7,30 @@
 // Calling order: NEWDEV (optional), PSINIT, any primitives, PLOTND.
 //
 // Decisions of our own:
-// - PSINIT never ends the program: a plot file that exists already or cannot
-//   be created comes back as an OpenStatus, the writer stays closed, and every
-//   primitive called while no plot file is open writes nothing.
+// - The page is written to a temporary file beside the plot file, and PLOTND
+//   puts it in place of an existing file of that name only when every record
+//   and the close have succeeded (format::OutputFile). An unfinished page
+//   never replaces the old file.
+// - PSINIT never ends the program: a plot file that cannot be created comes
+//   back as a format::FileStatus, the writer stays closed, and every
+//   primitive called while no plot file is open writes nothing. PLOTND
+//   returns the status of the whole page.
 // - The plot file's records end with CR LF, as every file record does.
 // - NUMSYM's two refusals (more than 15 decimals, exponential notation with a
 //   negative count) write their console record and throw core::FatalError.
 #pragma once
 
 #include <ctime>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/numeric.h"
+#include "format/console.h"
 #include "format/format.h"
+#include "format/output_file.h"
 
 namespace postscript {
 
@@ -38,16 +45,6 @@ std::string BLKSTP(std::string_view text);
 // Local date and time for the %%CreationDate header record.
 using Clock = std::function<std::tm()>;
 std::tm local_time_now();
-
-// The outcome of opening the plot file.
-struct OpenStatus {
-  enum class Code { Opened, FileExists, CannotCreate };
-  Code code = Code::Opened;
-  std::string message;  // names the file and says why it was not opened
-
-  bool ok() const { return code == Code::Opened; }
-  explicit operator bool() const { return ok(); }
-};
 
 class PlotWriter {
  public:
@@ -68,12 +65,15 @@ class PlotWriter {
 
   // ---- the plot file, prolog and page
   void NEWDEV(std::string_view name, int n);
-  // Opens the plot file as a new file (an existing file is not replaced) and
-  // writes header, prolog and page set-up; orientation 0 gives a landscape
-  // page, anything else portrait. A plot still open is closed first.
-  [[nodiscard]] OpenStatus PSINIT(int orientation);
+  // Opens the plot file (a temporary file until PLOTND) and writes header,
+  // prolog and page set-up; orientation 0 gives a landscape page, anything
+  // else portrait. A plot still open is abandoned first: its file stays as
+  // it was.
+  [[nodiscard]] format::FileStatus PSINIT(int orientation);
   void FACTOR(Stored factor);
-  void PLOTND();
+  // Writes the trailer and puts the page in place; the status of the whole
+  // page (for a page that never opened, the reason it did not).
+  format::FileStatus PLOTND();
   // The line writer: writes the line buffer as one record, folding runs of
   // blanks outside PostScript strings to one blank.
   void FILLER();
@@ -113,7 +113,7 @@ class PlotWriter {
 
   // ---- state, for callers and tests
   const std::string& file_name() const { return file_name_; }
-  bool is_open() const { return file_.is_open(); }
+  bool is_open() const { return file_.has_value(); }
   int font_size() const { return font_size_; }
   Stored scale_factor() const { return scale_factor_; }
 
@@ -136,7 +136,8 @@ class PlotWriter {
 
   format::RecordSink& console_;
   Clock clock_;
-  std::ofstream file_;
+  std::optional<format::FileWriter> file_;
+  format::FileStatus status_;  // of the last page, once ended or refused
 
   std::string file_name_ = "kurvex.ps";
   int name_set_ = 0;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "core/errors.h"
+#include "format/console.h"
 
 namespace rays {
 namespace {
@@ -104,30 +104,29 @@ EditEnd edit_dialogue(FeedTable& t, int nx, int ny, const format::LineSource& in
 
 // ---------------------------------------------------------------- the file
 
-// Lines of the feed-array file, counted, without their line ends.
+// Lines of the feed-array file, counted, without their line ends, cut to the
+// 300 characters that count.
 class FeedFile {
  public:
-  explicit FeedFile(const std::string& name) : name_(name), file_(name, std::ios::binary) {}
-  bool is_open() const { return file_.is_open(); }
+  explicit FeedFile(const std::string& name) : file_(name, kLineLength) {}
+  bool failed() const { return file_.failed(); }
 
-  std::optional<std::string> next() {
-    std::string line;
-    if (!std::getline(file_, line)) return std::nullopt;
-    ++line_number_;
-    return fit(std::string(format::chomp(line)));
-  }
+  std::optional<std::string> next() { return file_.next(); }
 
   // The console line for a file that cannot be read at the current line.
   std::string failure(const std::string& why) const {
-    return "  Cannot read the feed array file \"" + name_ + "\", line " +
-           std::to_string(line_number_) + ": " + why;
+    return "  Cannot read the feed array file \"" + name() + "\", line " +
+           std::to_string(file_.line_number()) + ": " + why;
   }
-  const std::string& name() const { return name_; }
+  // The console line for a file that ended early: too long a line or a read
+  // error, or else its end, where `why` says what was still expected.
+  std::string ended(const std::string& why) const { return failed() ? refusal() : failure(why); }
+  // The console line for a file that cannot be opened or read.
+  std::string refusal() const { return "  Feed array file \"" + name() + "\" " + file_.problem(); }
+  const std::string& name() const { return file_.path(); }
 
  private:
-  std::string name_;
-  std::ifstream file_;
-  int line_number_ = 0;
+  format::FileReader file_;
 };
 
 // The marker line and its array size; nullopt at the end of the file.
@@ -157,7 +156,7 @@ std::optional<std::string> read_size(FeedFile& file, const std::string& marker, 
 std::optional<std::string> read_row(FeedFile& file, FeedTable& t, int i, int ny) {
   for (auto* column : {&t.x, &t.y, &t.z, &t.amp, &t.phase}) {
     const std::optional<std::string> line = file.next();
-    if (!line) return file.failure("the file ends before the last row");
+    if (!line) return file.ended("the file ends before the last row");
     std::vector<format::Target> targets;
     for (int j = 0; j < ny; ++j)
       targets.emplace_back(&(*column)[static_cast<std::size_t>(i * ny + j)]);
@@ -174,8 +173,9 @@ std::optional<std::string> read_row(FeedFile& file, FeedTable& t, int i, int ny)
 // when it cannot; `t`, nx and ny are then left as they were.
 std::optional<std::string> read_feed_file(const std::string& name, FeedTable& t, int& nx, int& ny) {
   FeedFile file(name);
-  if (!file.is_open()) return "  Cannot open the feed array file \"" + name + "\"";
+  if (file.failed()) return file.refusal();
   const std::optional<std::string> marker = find_marker(file);
+  if (file.failed()) return file.refusal();
   if (!marker) return " Cannot find \"Array size\" in this file!!!";
   int rows = 0, columns = 0;
   if (auto line = read_size(file, *marker, rows, columns)) return line;
@@ -184,7 +184,7 @@ std::optional<std::string> read_feed_file(const std::string& name, FeedTable& t,
   std::string heading;
   const format::LineSource lines = [&file] { return file.next(); };
   if (!format::read_list_from(lines, std::array<format::Target, 1>{&heading})) {
-    return file.failure("the file ends before the first row");
+    return file.ended("the file ends before the first row");
   }
   FeedTable read = t;
   for (int i = 0; i < rows; ++i) {

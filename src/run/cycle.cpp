@@ -27,14 +27,17 @@ void Cycle::write_output(int plot_mode) {
     not_available(console_, "report");
   }
   if (ops_.plot_page) {
-    ops_.plot_page(report, console_, values, results_);
-    if (ops_.export_plot) ops_.export_plot(console_);
+    const bool plot_written = ops_.plot_page(report, console_, values, results_);
+    if (ops_.export_plot) ops_.export_plot(console_, plot_written);
     return;
   }
   not_available(console_, "plot page");
+  if (const format::FileStatus status = report.close(); !status) {
+    console_.write("(A)", status.failure_line());
+    return;
+  }
   console_.list("  See files  ===>  ", model_.base.plot_file(),
                 " and .txt  (may be erased next time!!!)");
-  report.close();
 }
 
 }  // namespace run

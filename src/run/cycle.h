@@ -16,7 +16,8 @@ class Cycle {
   Cycle(pattern::Model& m, format::Console& console, Operations ops);
 
   // Runs passes until "q"; returns the exit status 0. Throws
-  // core::FatalError when the console input ends or a file cannot be written.
+  // core::FatalError when the console input ends. A report or plot file that
+  // cannot be written is said in one console line, and the dialogue goes on.
   int run();
 
   const Interpreter& interpreter() const { return interpreter_; }

@@ -36,12 +36,14 @@ struct Operations {
                      const pattern::EvaluationResult& results)>
       write_report;
   // The plot page: replaces the plot file, may add records to the report,
-  // names both files on the console and closes the report.
-  std::function<void(format::FileWriter& report, format::RecordSink& console,
+  // closes the report and names both files on the console. True when the
+  // plot file was written.
+  std::function<bool(format::FileWriter& report, format::RecordSink& console,
                      const output::CycleValues& values, const pattern::EvaluationResult& results)>
       plot_page;
-  // Run after each plot page, when set (the PDF copy of the plot file).
-  std::function<void(format::RecordSink& console)> export_plot;
+  // Run after each plot page, when set (the PDF copy of the plot file), told
+  // whether the plot file was just written.
+  std::function<void(format::RecordSink& console, bool plot_written)> export_plot;
 };
 
 // The line printed in place of an operation that is not there yet.

@@ -60,15 +60,26 @@ std::string why_not_started(int error) {
 
 PdfOutcome convert_to_pdf(const std::string& ps_file, const std::string& pdf_file,
                           const std::string& program) {
-  std::error_code ignored;
-  std::filesystem::remove(pdf_file, ignored);
+  PdfOutcome outcome;
+  format::OutputFile pdf(pdf_file);
+  const auto fail = [&](PdfOutcome::Status status) {
+    pdf.abandon();
+    std::error_code ignored;
+    std::filesystem::remove(pdf_file, ignored);
+    outcome.status = status;
+    return outcome;
+  };
+  if (pdf.failed()) {
+    outcome.file = pdf.commit();
+    return fail(PdfOutcome::Status::NotWritten);
+  }
   std::vector<std::string> args = {program,
                                    "-q",
                                    "-dSAFER",
                                    "-dBATCH",
                                    "-dNOPAUSE",
                                    "-sDEVICE=pdfwrite",
-                                   "-sOutputFile=" + literal_output(pdf_file),
+                                   "-sOutputFile=" + literal_output(pdf.temporary_path()),
                                    "-f",
                                    as_path(ps_file)};
   std::vector<char*> argv;
@@ -77,17 +88,19 @@ PdfOutcome convert_to_pdf(const std::string& ps_file, const std::string& pdf_fil
 
   QuietChild quiet;
   pid_t child = 0;
-  PdfOutcome outcome;
   const int error =
       posix_spawnp(&child, program.c_str(), &quiet.actions, nullptr, argv.data(), environ);
   if (error != 0) {
-    outcome.status = PdfOutcome::Status::NotStarted;
     outcome.error = error;
-    return outcome;
+    return fail(PdfOutcome::Status::NotStarted);
   }
   outcome.exit_status = wait_for(child);
-  const bool written = outcome.exit_status == 0 && std::filesystem::exists(pdf_file, ignored);
-  outcome.status = written ? PdfOutcome::Status::Written : PdfOutcome::Status::Failed;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(pdf.temporary_path(), ec);
+  if (outcome.exit_status != 0 || ec || size == 0) return fail(PdfOutcome::Status::Failed);
+  outcome.file = pdf.commit();
+  if (!outcome.file) return fail(PdfOutcome::Status::NotWritten);
+  outcome.status = PdfOutcome::Status::Written;
   return outcome;
 }
 
@@ -106,7 +119,19 @@ void export_pdf(const std::string& ps_file, const std::string& pdf_file,
       console.write("(A)", "   No PDF: Ghostscript could not convert " + ps_file +
                                " (exit status " + std::to_string(outcome.exit_status) + ")");
       break;
+    case PdfOutcome::Status::NotWritten:
+      console.write("(A)",
+                    "   No PDF: " + pdf_file + " cannot be written: " + outcome.file.reason());
+      break;
   }
+}
+
+void withdraw_pdf(const std::string& pdf_file, format::RecordSink& console) {
+  std::error_code ignored;
+  const bool removed = std::filesystem::remove(pdf_file, ignored);
+  console.write("(A)",
+                "   No PDF: the plot file was not written" +
+                    (removed ? "; the older copy " + pdf_file + " is removed" : std::string()));
 }
 
 }  // namespace run

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format/format.h"
+#include "format/output_file.h"
 
 namespace run {
 
@@ -13,13 +14,17 @@ namespace run {
 inline constexpr const char* kGhostscript = "gs";
 
 struct PdfOutcome {
-  enum class Status { Written, NotStarted, Failed };
+  enum class Status { Written, NotStarted, Failed, NotWritten };
   Status status = Status::Failed;
-  int error = 0;        // NotStarted: why the program could not be started (errno)
-  int exit_status = 0;  // Failed: the converter's exit status (-1: ended by a signal)
+  int error = 0;            // NotStarted: why the program could not be started (errno)
+  int exit_status = 0;      // Failed: the converter's exit status (-1: ended by a signal)
+  format::FileStatus file;  // NotWritten: the PDF file could not be created or put in place
 };
 
-// Writes `pdf_file` from the PostScript file `ps_file`, replacing an older one.
+// Writes `pdf_file` from the PostScript file `ps_file`. The converter writes a
+// temporary file beside `pdf_file`, which replaces an older copy only when
+// the conversion succeeded; when it did not, the older copy is removed, so
+// that no stale copy stands beside the new plot.
 PdfOutcome convert_to_pdf(const std::string& ps_file, const std::string& pdf_file,
                           const std::string& program = kGhostscript);
 
@@ -27,5 +32,9 @@ PdfOutcome convert_to_pdf(const std::string& ps_file, const std::string& pdf_fil
 // which file was written or, in one line, why there is none.
 void export_pdf(const std::string& ps_file, const std::string& pdf_file,
                 format::RecordSink& console, const std::string& program = kGhostscript);
+
+// The PDF step after a plot page whose file was not written: no copy is made,
+// an older copy is removed, and one console line says so.
+void withdraw_pdf(const std::string& pdf_file, format::RecordSink& console);
 
 }  // namespace run

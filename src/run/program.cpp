@@ -39,7 +39,7 @@ Operations program_operations(pattern::Model& m, format::Console& console, plots
   ops.plot_page = [&m, &page](format::FileWriter& report, format::RecordSink& sink,
                               const output::CycleValues& values,
                               const pattern::EvaluationResult& results) {
-    page.compose(m, values, results, report, sink);
+    return page.compose(m, values, results, report, sink);
   };
   return ops;
 }
@@ -56,8 +56,13 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
     start_up(tail, console, *model, labels);
     Operations ops = program_operations(*model, console, page);
     if (options.pdf) {
-      ops.export_plot = [&m = *model](format::RecordSink& sink) {
-        export_pdf(m.base.plot_file(), m.base.with_extension("pdf"), sink);
+      ops.export_plot = [&m = *model](format::RecordSink& sink, bool plot_written) {
+        const std::string pdf = m.base.with_extension("pdf");
+        if (plot_written) {
+          export_pdf(m.base.plot_file(), pdf, sink);
+        } else {
+          withdraw_pdf(pdf, sink);
+        }
       };
     }
     Cycle cycle(*model, console, std::move(ops));

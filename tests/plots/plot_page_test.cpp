@@ -340,16 +340,16 @@ TEST_F(HandPage, ExistingPlotFileIsReplacedWithoutAShell) {
 }
 
 // A plot file in a folder that is not there, or a non-empty folder in the
-// place of the plot file: one console line, and the report still gets its
-// records and is closed.
+// place of the plot file: one console line with the system's reason, no
+// "See files", and the report still gets its records and is closed.
 TEST_F(HandPage, PlotFileThatCannotBeWrittenIsNamedAndTheReportStillClosed) {
   struct Case {
     const char* folder;
     bool in_the_way;
     const char* why;
   };
-  constexpr Case kCases[] = {{"missing", false, "cannot be created"},
-                             {"taken", true, "exists already"}};
+  constexpr Case kCases[] = {{"missing", false, "No such file or directory"},
+                             {"taken", true, "Is a directory"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.folder);
     console.lines.clear();
@@ -359,9 +359,9 @@ TEST_F(HandPage, PlotFileThatCannotBeWrittenIsNamedAndTheReportStillClosed) {
     {
       format::FileWriter writer(report);
       values.plot_mode = 0;
-      page.compose(m, values, results, writer, console);
+      EXPECT_FALSE(page.compose(m, values, results, writer, console));
     }
-    EXPECT_THAT(console.lines, ElementsAre("  Plot file " + plot_path() + " " + c.why));
+    EXPECT_THAT(console.lines, ElementsAre("  File \"" + plot_path() + "\" not written: " + c.why));
     EXPECT_EQ(plot_test::file_records(report).size(), 10u);
   }
 }

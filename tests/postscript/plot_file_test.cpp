@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "postscript/plot_capture.h"
 #include "postscript/plot_writer.h"
@@ -197,31 +199,43 @@ TEST(PlotFile, WithoutANameTheFileIsKurvexAndASecondPlotKeepsItsName) {
   EXPECT_TRUE(std::filesystem::exists("first.ps"));
 }
 
-TEST(PlotFile, AnExistingFileIsLeftAloneAndReported) {
+// The old file stays whole until the new page is complete, and no partial
+// file is left beside it.
+TEST(PlotFile, AnExistingFileIsReplacedOnlyByACompletePage) {
   TempDir dir;
   const std::string path = dir.file("taken.ps");
   std::ofstream(path) << "keep";
   format::RecordBuffer console;
   postscript::PlotWriter writer(console, fixed_time);
   writer.NEWDEV(path, 0);
-  const postscript::OpenStatus status = writer.PSINIT(1);
-  EXPECT_EQ(status.code, postscript::OpenStatus::Code::FileExists);
-  EXPECT_THAT(status.message, ::testing::HasSubstr(path));
-  // Drawing on a plot that did not open writes nothing and does not fail.
+  ASSERT_TRUE(writer.PSINIT(1).ok());
   writer.PLOT(1, 1, 2);
-  writer.KEKSYMC(1, 1, 0.1f, "text", 0, 4, 0);
-  writer.PLOTND();
-  EXPECT_FALSE(writer.is_open());
   EXPECT_EQ(file_bytes(path), "keep");
+
+  // A second PSINIT abandons the unfinished page.
+  ASSERT_TRUE(writer.PSINIT(1).ok());
+  writer.PLOT(1, 1, 2);
+  const format::FileStatus status = writer.PLOTND();
+  EXPECT_TRUE(status.ok()) << status.reason();
+  EXPECT_EQ(file_records(path).back(), "%%EOF");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(PlotFile, AFileThatCannotBeCreatedIsReported) {
+TEST(PlotFile, AFileThatCannotBeCreatedIsReportedAndNothingIsDrawn) {
   TempDir dir;
   format::RecordBuffer console;
   postscript::PlotWriter writer(console, fixed_time);
-  writer.NEWDEV(dir.file("no-such-folder/plot.ps"), 0);
-  EXPECT_EQ(writer.PSINIT(1).code, postscript::OpenStatus::Code::CannotCreate);
-  writer.PLOTND();
+  const std::string path = dir.file("no-such-folder/plot.ps");
+  writer.NEWDEV(path, 0);
+  const format::FileStatus opened = writer.PSINIT(1);
+  EXPECT_EQ(opened.error, ENOENT);
+  EXPECT_FALSE(writer.is_open());
+  // Drawing on a plot that did not open writes nothing and does not fail.
+  writer.PLOT(1, 1, 2);
+  writer.KEKSYMC(1, 1, 0.1f, "text", 0, 4, 0);
+  const format::FileStatus ended = writer.PLOTND();
+  EXPECT_EQ(ended.error, ENOENT);
+  EXPECT_EQ(ended.path, path);
 }
 
 TEST(ScaleFactor, EachFactorFirstUndoesThePreviousOne) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -297,10 +298,14 @@ TEST_F(FeedFile, AFileThatCannotBeUsedIsNamedAndTheDefinitionAsksAgain) {
     std::string line;
   };
   const std::string name = path("bad.txt");
+  const std::string endless(5000, ' ');
   const Case cases[] = {
       {"no marker", "Feeds\n Array size 2 3\nhead\n",
        " Cannot find \"Array size\" in this file!!!"},
-      {"missing", nullptr, "  Cannot open the feed array file \"" + name + "\""},
+      {"missing", nullptr,
+       "  Feed array file \"" + name + "\" cannot be opened: No such file or directory"},
+      {"a line without end", endless.c_str(),
+       "  Feed array file \"" + name + "\" has a line longer than 4096 characters (line 1)"},
       {"too many feeds", "Array size 32 31\nhead\n",
        "  Cannot use the feed array file \"" + name + "\": 32 x 31 feeds"},
       {"too many rows", "Array size 40 10\nhead\n",
@@ -329,6 +334,23 @@ TEST_F(FeedFile, AFileThatCannotBeUsedIsNamedAndTheDefinitionAsksAgain) {
     EXPECT_EQ(nx, 2);  // the example that followed, with the size as it was
     EXPECT_EQ(ny, 2);
     EXPECT_EQ(table.amp[3], 1);
+  }
+}
+
+// Reading a device or a FIFO would never end (or never begin): such a name is
+// refused before it is opened.
+TEST_F(FeedFile, ANameThatIsNotAnOrdinaryFileIsRefusedBeforeItIsOpened) {
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const std::string typed : {"folder", "zero", "fifo"}) {
+    SCOPED_TRACE(typed);
+    table = FeedTable{};
+    console.lines.clear();
+    run({typed, ""});
+    EXPECT_THAT(console.lines,
+                Contains("  Feed array file \"" + path(typed) + "\" is not an ordinary file"));
+    EXPECT_EQ(table.definitions, 2);
   }
 }
 

@@ -93,8 +93,9 @@ TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
                       const output::CycleValues& values, const pattern::EvaluationResult&) {
     centre_seen = values.aperture_centre;
     report.write("(A)", "plot records");
-    report.close();
+    EXPECT_TRUE(report.close().ok());
     console.write("(A)", " plot page done");
+    return true;
   };
   std::istringstream in("g\nq\n");
   std::ostringstream out;
@@ -106,6 +107,30 @@ TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
   EXPECT_EQ(testsupport::file_contents("RT80_.txt"), "report\r\nplot records\r\n");
   EXPECT_THAT(out.str(), HasSubstr("\nplot page done"));
   EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
+}
+
+// A directory in the way of the report: the pass says so in one line, names
+// no files, and the dialogue goes on with the edit kept.
+TEST_F(EvaluationCycle, AReportThatCannotBeWrittenIsOneLineAndTheDialogueGoesOn) {
+  auto m = default_model();
+  fs::create_directory("RT80_.txt");
+  run::Operations ops;
+  ops.evaluate = [] {
+    return std::optional<pattern::EvaluationResult>(pattern::EvaluationResult{});
+  };
+  ops.write_report = [](format::RecordSink& report, output::CycleValues&,
+                        const pattern::EvaluationResult&) { report.write("(A)", "report"); };
+  std::istringstream in("22 0.05\ng\n22\nq\n");
+  std::ostringstream out;
+  format::Console console(in, out);
+  run::Cycle cycle(*m, console, ops);
+
+  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_THAT(out.str(), HasSubstr("\n File \"RT80_.txt\" not written: Is a directory\n"));
+  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
+  EXPECT_EQ(m->params.par(22), 0.05);
+  EXPECT_TRUE(fs::is_directory("RT80_.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);  // no partial file left
 }
 
 TEST(CycleValues, TheOutputPassDerivesFromTheTableAndThePeak) {

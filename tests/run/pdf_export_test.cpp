@@ -81,4 +81,22 @@ TEST_F(PdfExport, AWrittenCopyIsNamedOnTheConsole) {
   EXPECT_THAT(testsupport::file_contents("dish.pdf"), StartsWith("%PDF"));
 }
 
+// An older copy must not look like the copy of a plot that was not written;
+// a copy that cannot be put in place is one line naming it and the reason.
+TEST_F(PdfExport, NoCopyStandsBesideAPlotThatWasNotWritten) {
+  std::ofstream("RT80_.pdf") << "an older copy";
+  format::RecordBuffer console;
+  run::withdraw_pdf("RT80_.pdf", console);
+  EXPECT_THAT(console.lines,
+              ElementsAre("   No PDF: the plot file was not written; the older copy RT80_.pdf is "
+                          "removed"));
+  EXPECT_FALSE(fs::exists("RT80_.pdf"));
+
+  write_page("RT80_.ps");
+  console.lines.clear();
+  run::export_pdf("RT80_.ps", "no-such-folder/RT80_.pdf", console, kMissingProgram);
+  EXPECT_THAT(console.lines, ElementsAre("   No PDF: no-such-folder/RT80_.pdf cannot be written: "
+                                         "No such file or directory"));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/file_size_limit.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -89,6 +90,35 @@ TEST_F(Session, TheWorkingFileRestoresTheSettableRowsExactly) {
   EXPECT_EQ(head("working$.par", 10), head("first.par", 10));
   EXPECT_THAT(head("first.par", 10), HasSubstr("0.750400000000000"));
   EXPECT_THAT(head("first.par", 10), HasSubstr("0.123456789012345D-001"));
+}
+
+// A full disk (here a file size limit that no output file fits) while "g",
+// "$" and "$ 10" write: one line for each file, the old files as they were,
+// no partial files, no announcement, and the dialogue goes on with the edit.
+TEST_F(Session, AFullDiskKeepsEveryEditAndEveryOldFile) {
+  const std::string kOld = "an older file\r\n";
+  const char* names[] = {"RT80_.txt", "RT80_.ps", "working$.par", "RT80_.pat"};
+  for (const char* name : names) std::ofstream(name) << kOld;
+  std::istringstream in("\n22 0.05\ng\n$\n$ 10\n22\nq\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = -1;
+  {
+    const testsupport::FileSizeLimit full(kOld.size());
+    status = run::run_program("", in, out, err);
+  }
+  EXPECT_EQ(status, 0);
+  const std::string shown = out.str();
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_THAT(shown,
+                HasSubstr("\n File \"" + std::string(name) + "\" not written: File too large"));
+    EXPECT_EQ(contents(name), kOld);
+  }
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("See files")));
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("New content written")));
+  EXPECT_THAT(shown, HasSubstr("\nParameter No  22: 5.000000E-02"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
 }
 
 }  // namespace
