@@ -23,6 +23,12 @@ constexpr bool addresses_table(int number) {
   return number >= 0 && index_of(number) < kParameterCount;
 }
 
+// True when n is the number of a parameter: row 0 to 15, column 0 to 4.
+constexpr bool names_parameter(int number) {
+  return number >= 0 && number / 10 < kRowCount && number % 10 <= 4;
+}
+static_assert(names_parameter(154) && !names_parameter(25) && !names_parameter(155));
+
 class ParameterTable {
  public:
   // By parameter number (10R + C). The number must address the table.

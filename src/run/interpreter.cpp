@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "format/printable.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
 #include "run/startup.h"
+#include "run/typed_line.h"
 
 namespace run {
 
 namespace {
-
-constexpr std::size_t kLineLength = 80;
 
 constexpr const char* kPrompt = "  Press ?,ENTER,g,$,c,m,o,a,p #i, or #i value (e.g.";
 constexpr const char* kRemark =
@@ -26,6 +26,8 @@ constexpr const char* kSubshapeUsage =
     " For subr. shape use \"m Nd\", where Nd [5] is number of diameters (3 to 101).";
 constexpr const char* kPointing = "  Pointing errors per m or deg in u (elev) & v; dEff:";
 constexpr const char* kMinimized = "  Minimized Aber,Sp,A&S,Tot[%], and Sq[deg]: ";
+constexpr const char* kOwnRays =
+    "  Parameters 30 to 34 cannot be varied: the minimisation sets its own rays.";
 
 // Columns a to b (counted from 1) of an 80-column line.
 std::string_view columns(const std::string& line, int a, int b) {
@@ -44,6 +46,12 @@ std::string not_a_command(const std::string& line) {
   std::string what = "a command letter or a parameter number was expected";
   if (!item.empty()) what += ", not \"" + item + "\"";
   return what;
+}
+
+// The line for a number that names no parameter.
+std::string no_such_parameter(long long n) {
+  return "  There is no parameter No " + std::to_string(n) +
+         " (row 0 to 15, column 0 to 4); nothing changed.";
 }
 
 // Puts the optimisation ray settings into parameters 30 to 34 and returns the
@@ -88,7 +96,7 @@ Outcome Interpreter::READPAR(int& plot_mode, pattern::EvaluationResult& results)
   for (;;) {
     if (next == Next::Display) display();
     if (next == Next::Computed) params::show_computed(p_, console_);
-    next = dispatch(prompt_and_read());
+    next = take(prompt_and_read());
     if (next == Next::Output || next == Next::Quit) break;
   }
   results_ = nullptr;
@@ -127,14 +135,18 @@ std::string Interpreter::prompt_and_read() {
   console_.write("(A,I3.2,F9.3,A)", kPrompt, current_, value, "): ");
   std::optional<std::string> typed = console_.read_line();
   if (!typed) throw core::FatalError("the console input ended at the command prompt");
-  std::string line = typed->substr(0, std::min(typed->size(), kLineLength));
-  line.resize(kLineLength, ' ');
-  if (blank(line)) line = std::string("S").append(kLineLength - 1, ' ');
-  return line;
+  return *typed;
+}
+
+Interpreter::Next Interpreter::take(const std::string& typed) {
+  std::optional<std::string> line = typed_columns(typed);
+  if (!line) return reject(too_long(typed));
+  if (blank(*line)) line->front() = 'S';
+  return dispatch(*line);
 }
 
 Interpreter::Next Interpreter::reject(std::string_view what) {
-  console_.write("(A)", "  Line ignored: " + std::string(what) + ".");
+  console_.write("(A)", "  Line ignored: " + format::printable(what) + ".");
   return Next::Prompt;
 }
 
@@ -254,9 +266,8 @@ Interpreter::Next Interpreter::pointing(const std::string& line) {
   int n = last_edited_;
   const format::ReadStatus read = format::read_list(line, letter, n);
   if (!read) return reject("\"p\" takes a parameter number after a blank, as in p 20");
-  if (!params::addresses_table(n)) {
-    console_.write(
-        "(A)", "  There is no parameter No " + std::to_string(n) + " (0 to 154); nothing changed.");
+  if (!params::names_parameter(n)) {
+    console_.write("(A)", no_such_parameter(n));
     return Next::Prompt;
   }
   last_edited_ = n;
@@ -315,19 +326,23 @@ Interpreter::Next Interpreter::number_form(const std::string& line) {
   if (line[first] == ',' || line[first] == '/' || !format::read_list(line, n)) {
     return reject(not_a_command(line));
   }
-  if (n < 0) return minimisation(line, n);
+  if (n < 0 || line[first] == '-') return minimisation(line, n);  // -0 varies parameter 00
   if (n <= 154) return single(line, n);
   return multiple_edit(line, n);
 }
 
 Interpreter::Next Interpreter::single(const std::string& line, int n) {
+  if (!params::names_parameter(n)) {
+    console_.write("(A)", no_such_parameter(n));
+    return Next::Prompt;
+  }
   int separator = 0;
   for (int c = 2; c <= 78 && separator == 0; ++c) {
     const char ch = line[static_cast<std::size_t>(c - 1)];
     if (ch == ' ' || ch == ',') separator = c;
   }
   if (separator == 0) {
-    console_.list("   No spaces?!: \"", line, "\"");
+    console_.list("   No spaces?!: \"", format::printable(line), "\"");
     separator = 79;
   }
   if (blank(columns(line, separator + 1, 80))) {
@@ -339,9 +354,13 @@ Interpreter::Next Interpreter::single(const std::string& line, int n) {
   double value = p_.par(n);  // a null value leaves the parameter as it is
   const format::ReadStatus read = format::read_list(line, number, value);
   if (!read) return reject("a number was expected after the parameter number " + std::to_string(n));
+  if (n / 10 >= params::kSettableRows) {
+    console_.write("(A)", "  Parameter No " + std::to_string(n) + " is computed; nothing changed.");
+    return Next::Prompt;
+  }
   current_ = n;
   last_edited_ = n;
-  if (n / 10 < params::kSettableRows) p_.par(n) = value;
+  p_.par(n) = value;
   ++changes_;
   return Next::Display;
 }
@@ -350,6 +369,11 @@ Interpreter::Next Interpreter::multiple_edit(const std::string& line, int n) {
   const int first = n % 100;
   const int room = std::max(0, 30 - params::index_of(first));
   const int count = std::min(n / 100, room);
+  if (count == 0) {
+    console_.write("(A)", "  No settable parameter from No " + std::to_string(first) +
+                              " on; nothing changed.");
+    return Next::Prompt;
+  }
   std::vector<double> values(static_cast<std::size_t>(count));
   int number = n;
   std::vector<format::Target> targets{&number};
@@ -399,6 +423,10 @@ Interpreter::Next Interpreter::minimisation(const std::string& line, int n) {
   }
   if (target < 60 || target > 154 || target % 10 > 4) {
     console_.write("(A,I3,A)", "  The Nm(2)", target, " is incorrect!  Try again.");
+    return Next::Prompt;
+  }
+  if (vary / 10 == 3) {
+    console_.write("(A)", kOwnRays);
     return Next::Prompt;
   }
   step_ = step;

@@ -53,6 +53,7 @@ class Interpreter {
   bool evaluate();
   void display();
   std::string prompt_and_read();
+  Next take(const std::string& typed);
   Next dispatch(const std::string& line);
   Next reject(std::string_view what);
 

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "format/console.h"
+#include "format/printable.h"
 #include "geometry/formulae.h"
 #include "geometry/subshape.h"
 #include "optimise/optimize.h"
@@ -71,7 +72,7 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
     return status;
   } catch (const core::FatalError& e) {
     console.finish();
-    err << "kavrel: " << e.what() << '\n';
+    err << "kavrel: " << format::printable(e.what()) << '\n';
     return 1;
   }
 }

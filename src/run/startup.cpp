@@ -8,9 +8,11 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "format/printable.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "pattern/transform.h"
+#include "run/typed_line.h"
 
 namespace run {
 
@@ -117,7 +119,8 @@ Source take_tail(const std::string& tail, StartState& s, params::BaseName& base,
   if (is_blank(s.line)) return Source::Prompt;
   const auto last = std::find_if(s.line.rbegin(), s.line.rend(), is_separator);
   if (last == s.line.rend()) {
-    console.list(" Dropped ", s.line.substr(0, 20), "... unrecognized. Ignoring it.");
+    console.list(" Dropped ", format::printable(s.line.substr(0, 20)),
+                 "... unrecognized. Ignoring it.");
     return Source::Prompt;
   }
   const int i = static_cast<int>(s.line.rend() - last);  // column of the separator
@@ -181,9 +184,14 @@ Source prompt(format::Console& console, StartState& s, params::BaseName& base,
               SetupLabels& labels) {
   for (;;) {
     console.write("(A)", prompt_text(labels));
-    auto line = console.read_line();
-    if (!line) throw core::FatalError("end of console input");
-    s.line = fit(*line, kLineLength);
+    auto typed = console.read_line();
+    if (!typed) throw core::FatalError("end of console input");
+    std::optional<std::string> line = typed_columns(*typed);
+    if (!line) {
+      console.list("  Line ignored: ", too_long(*typed), ".");
+      continue;
+    }
+    s.line = *line;
     if (auto source = act_on_line(s, base, labels, console)) return *source;
   }
 }
@@ -220,10 +228,10 @@ void load_setup(const StartState& s, pattern::Model& m, SetupLabels& labels,
   use_fallback_name(m.base, m.params.par(0));
   const std::string named = m.base.head(m.base.base_end - 1);
   if (is_blank(s.line)) {
-    console.list("  Defaults assumed. Name: ", named);
+    console.list("  Defaults assumed. Name: ", format::printable(named));
   } else {
-    console.list("  Cannot find ", shown, ".par par",
-                 "ameter file!  Defaults assumed. Name: ", named);
+    console.list("  Cannot find ", format::printable(shown), ".par par",
+                 "ameter file!  Defaults assumed. Name: ", format::printable(named));
   }
 }
 

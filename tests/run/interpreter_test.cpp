@@ -125,7 +125,28 @@ const std::vector<EditCase> kEditCases = {
      1},
     {"423 1 2 3 4\n", "(e.g. 23    1.000): ", {{23, 1}, {24, 2}, {30, 3}, {31, 4}, {32, 24}}, 1},
     {"845 1 2 3 4 5\n", "(e.g. 45", {{50, 1}, {51, 2}, {52, 3}, {53, 4}, {54, 5}}, 1},
-    {"125 9\n", "(e.g.125    0.125): ", {{125, 0.125}}, 1},  // 125 is entry 65, parameter 130
+    {"120 9\n", "\n Parameter No 120 is computed; nothing changed.", {{120, 0.02}}, 0},
+    {"160 1 2\n", "\n No settable parameter from No 60 on; nothing changed.", {{60, 0}}, 0},
+    // Numbers that name no parameter, which the index rule would map onto
+    // another entry (25 onto 30, 99 onto 104).
+    {"25 1\n",
+     "\n There is no parameter No 25 (row 0 to 15, column 0 to 4); nothing changed.",
+     {{30, 20}},
+     0},
+    {"99\n", "There is no parameter No 99 (", {}, 0},
+    {"p 25\n", "There is no parameter No 25 (", {{30, 20}}, 0},
+    // A tab separates like a blank; blanks after the 80th column do not count.
+    {"21\t.9\n", "(e.g. 21    0.900): ", {{21, 0.9}}, 1},
+    {"21 .9" + std::string(90, ' ') + "\n", "(e.g. 21    0.900): ", {{21, 0.9}}, 1},
+    // A longer line is refused whole, never cut to 80 columns and then read.
+    {"22 1." + std::string(75, '0') + "e-3\n",
+     "\n Line ignored: a line of 83 columns is longer than the 80 read.",
+     {{22, 0.02}},
+     0},
+    {"-31,140\n",
+     "\n Parameters 30 to 34 cannot be varied: the minimisation sets its own rays.",
+     {},
+     0},
     {"c\n",
      "SETTABLE",
      {{10, 0}, {14, 0}, {20, 0}, {22, 0}, {24, 0}, {0, 80}, {4, 0}, {30, 20}, {50, 5.5}},
@@ -172,6 +193,29 @@ TEST(CommandInterpreter, UnreadableLinesAreRefusedWholeAndThePromptRepeats) {
     EXPECT_EQ(d.interpreter.minimisation_step(), 0);
     EXPECT_EQ(d.evaluations, 1);
     EXPECT_TRUE(d.optimizations.empty() && d.subshapes.empty() && d.data_files.empty());
+  }
+}
+
+TEST(CommandInterpreter, MinusZeroVariesParameterZero) {
+  Dialogue d;
+  d.talk("-0,140\nq\n");
+  ASSERT_EQ(d.optimizations.size(), 1u);
+  EXPECT_EQ(d.optimizations[0].vary_index, 0);
+  EXPECT_EQ(d.optimizations[0].minimise_index, 70);
+  EXPECT_EQ(d.p.par(0), 0.37);  // not set to 140
+}
+
+TEST(CommandInterpreter, BytesThatAreNotPrintableAreShownEscaped) {
+  // The console breaks the refusal line after 80 columns: look for the escapes alone.
+  const std::pair<const char*, const char*> kLines[] = {{"21\x1b[2J", "21\\x1B"},
+                                                        {"x\x07\x9b", "x\\x07"}};
+  for (auto [line, escaped] : kLines) {
+    SCOPED_TRACE(escaped);
+    Dialogue d;
+    d.talk(std::string(line) + "\nq\n");
+    const std::string shown = d.out.str();
+    EXPECT_THAT(shown, HasSubstr(escaped));
+    for (char c : {'\x1b', '\x07', '\x9b'}) EXPECT_EQ(shown.find(c), std::string::npos);
   }
 }
 

@@ -135,7 +135,7 @@ TEST(HelpText, TwelveFreeFormatRecords) {
 }
 
 struct DialogueCase {
-  const char* typed;
+  std::string typed;
   std::vector<std::string> files;  // setup files present, each with parameter 00 = 50
   std::vector<std::string> screen;
   const char* base;  // the buffer after start-up
@@ -165,6 +165,12 @@ TEST_F(StartUp, SetupPromptSelectsLabelTypedNameOrDefaults) {
        {"Nira.par"},
        {"<prompt>", "  Please enter a number 1 to 10, *name, $ or ENTER.", "<prompt>",
         "  Please enter a number 1 to 10, *name, $ or ENTER.", "<prompt>"},
+       "Nira.ps",
+       50},
+      // A line longer than 80 columns is refused whole, not cut into a label.
+      {"*" + std::string(85, 'a') + "\n3\n",
+       {"Nira.par", "aaaaaaaa.par"},
+       {"<prompt>", "  Line ignored: a line of 86 columns is longer than the 80 read.", "<prompt>"},
        "Nira.ps",
        50},
       {"$\n\n",
