@@ -150,19 +150,66 @@ void PlotWriter::PLOT(Stored x, Stored y, int pen) {
   }
   const Stored px = points_per_inch_ * x;
   const Stored py = points_per_inch_ * y;
+  const PagePoint to{px, py};
+  const PagePoint from = pen_;
+  pen_ = to;
   if (std::abs(pen) == 3) {
-    write_record(format::record("(2F8.2,' SM')", px, py));
-  } else {
+    if (within_reach(to)) {
+      write_record(format::record("(2F8.2,' SM')", px, py));
+    } else {
+      write_point({into_reach(to.x), into_reach(to.y)}, "SM");
+    }
+  } else if (within_reach(from) && within_reach(to)) {
     write_record(format::record("(2F8.2,' LSM')", px, py));
+  } else {
+    draw_segment(from, to, false);
   }
-  if (pen < 0) write_record(format::record("(2F8.2,' translate')", px, py));
+  if (pen < 0) {
+    if (within_reach(to)) {
+      write_record(format::record("(2F8.2,' translate')", px, py));
+      pen_ = {};
+    } else {
+      const PagePoint origin{into_reach(to.x), into_reach(to.y)};
+      write_point(origin, "translate");
+      pen_ = {to.x - origin.x, to.y - origin.y};
+    }
+  }
+}
+
+void PlotWriter::write_point(PagePoint p, std::string_view op) {
+  write_record(format::record("(2F8.2,1X,A)", p.x, p.y, op));
+}
+
+void PlotWriter::draw_segment(PagePoint from, PagePoint to, bool move_first) {
+  const std::optional<Segment> part = clip_segment(from, to);
+  if (!part) return;
+  if (move_first || !(part->from == from)) write_point(part->from, "SM");
+  write_point(part->to, "LSM");
+}
+
+void PlotWriter::draw_polygon(const std::vector<PagePoint>& corners, std::string_view ending) {
+  const std::vector<PagePoint> cut = clip_polygon(corners);
+  if (cut.empty()) return;
+  write_point(cut.front(), "M");
+  for (std::size_t k = 1; k < cut.size(); ++k) write_point(cut[k], "L");
+  write_record(ending);
 }
 
 void PlotWriter::MOVET(Stored x, Stored y) {
+  const PagePoint p{points_per_inch_ * x, points_per_inch_ * y};
+  if (!within_reach(p)) {
+    write_point({into_reach(p.x), into_reach(p.y)}, "M");
+    return;
+  }
   write_record(format::record("(2F8.2,' M')", points_per_inch_ * x, points_per_inch_ * y));
 }
 
 void PlotWriter::LINET(Stored x, Stored y) {
+  const PagePoint p{points_per_inch_ * x, points_per_inch_ * y};
+  if (!within_reach(p)) {
+    write_point({into_reach(p.x), into_reach(p.y)}, "L");
+    return;
+  }
   write_record(format::record("(2F8.2,' L')", points_per_inch_ * x, points_per_inch_ * y));
 }
 

@@ -16,6 +16,12 @@
 //   primitive called while no plot file is open writes nothing. PLOTND
 //   returns the status of the whole page.
 // - The plot file's records end with CR LF, as every file record does.
+// - Nothing reaches the file that its fields cannot hold: what is drawn is
+//   clipped to the reach of the coordinate fields (page_reach.h), and a text
+//   placed beyond it is left out. Within the reach every record is the one
+//   described above.
+//   MOVET and LINET, which only build a path, bring a point beyond the reach
+//   to its edge; the shapes clip their outlines.
 // - NUMSYM's two refusals (more than 15 decimals, exponential notation with a
 //   negative count) write their console record and throw core::FatalError.
 #pragma once
@@ -26,11 +32,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/numeric.h"
 #include "format/console.h"
 #include "format/format.h"
 #include "format/output_file.h"
+#include "postscript/page_reach.h"
 
 namespace postscript {
 
@@ -126,6 +134,14 @@ class PlotWriter {
   };
 
   void write_record(std::string_view text);  // composes the line buffer and writes it
+  // One record of a point within the reach and a PostScript operator.
+  void write_point(PagePoint p, std::string_view op);
+  // The part of a segment within the reach, as a pen move (when its start is
+  // cut, or when `move_first`) and a draw.
+  void draw_segment(PagePoint from, PagePoint to, bool move_first);
+  // The part of a polygon within the reach as a path of M and L records,
+  // then `ending` ("closepath fill", ...); nothing when none of it is.
+  void draw_polygon(const std::vector<PagePoint>& corners, std::string_view ending);
   void write_header();
   void write_prolog();
   void write_trailer();
@@ -133,6 +149,9 @@ class PlotWriter {
                   std::string_view caller);
   HeadPoints head_points(Stored x, Stored y, Stored bearing, Stored length, Stored half_angle,
                          int k) const;
+  bool head_within_reach(const HeadPoints& h) const;
+  // A head beyond the reach, as two clipped strokes.
+  void draw_head(const HeadPoints& h);
 
   format::RecordSink& console_;
   Clock clock_;
@@ -148,6 +167,7 @@ class PlotWriter {
   int font_size_ = 12;
   Stored width_ratio_ = 0.6f;
   Colour colour_;
+  PagePoint pen_;  // where the caller's pen is, in points (it may lie beyond the reach)
 };
 
 }  // namespace postscript

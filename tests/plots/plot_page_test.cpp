@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/format.h"
@@ -497,6 +498,34 @@ TEST_F(RenderedPage, PanelIsPaleGreenWithCurvesResidualsAndAperture) {
     return !near(c, pale_green) && !near(c, white) && c[1] > 140;
   });
   EXPECT_GT(dots, 50);
+}
+
+// Zooms, offsets and sizes that put marks far off the page: what is drawn is
+// cut to the reach of the file's fields, and every page renders.
+TEST_F(RenderedPage, ExtremeZoomsOffsetsAndSizesRenderWithoutError) {
+  if (!ghostscript_installed()) GTEST_SKIP() << "gs not installed";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, double>> settings;
+    int plot_mode;
+  };
+  const Case cases[] = {
+      {"zoom 33 at 0.1", {{33, 0.1}}, 0},
+      {"zoom 33 at 0.001, 34 at 1000", {{33, 0.001}, {34, 1000}}, 1},
+      {"wide zoom, magnified", {{33, 1000}, {34, 0.01}}, 1011},
+      {"feed far off axis", {{21, 50}, {20, -50}}, 0},
+      {"dish offset far", {{1, 1000}}, 10},
+      {"large dish", {{0, 3000}, {2, 2000}}, -1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const params::ParameterTable saved = m.params;
+    for (const auto& [n, v] : c.settings) m.params.par(n) = v;
+    console.lines.clear();
+    compose_and_render(c.plot_mode, 2.0);
+    EXPECT_THAT(console.lines, Contains(HasSubstr("See files")));
+    m.params = saved;
+  }
 }
 
 TEST_F(RenderedPage, LongFileNameInAFolderIsWrittenAndNamed) {
