@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,17 +152,27 @@ py::dict subreflector(const kavrel::Session& s, int diameters) {
   return d;
 }
 
-// Session state for pickling: the name and the settable rows.
+// The five columns of the feed table, in order.
+constexpr std::array<std::array<double, rays::FeedTable::kCapacity> rays::FeedTable::*, 5>
+    kFeedColumns = {&rays::FeedTable::x, &rays::FeedTable::y, &rays::FeedTable::z,
+                    &rays::FeedTable::amp, &rays::FeedTable::phase};
+
+// Session state for pickling: the name, the settable rows and the feed table.
 py::tuple state_of(const kavrel::Session& s) {
   py::list values;
   for (int n = 0; n <= 54; ++n) {
     if (n % 10 <= 4) values.append(s.parameter(n));
   }
-  return py::make_tuple(s.name(), values);
+  py::list feeds;
+  for (const auto column : kFeedColumns) {
+    const auto& c = s.feeds().*column;
+    feeds.append(std::vector<double>(c.begin(), c.end()));
+  }
+  return py::make_tuple(s.name(), values, feeds, s.feeds().definitions);
 }
 
 kavrel::Session session_from(const py::tuple& state) {
-  if (state.size() != 2) throw std::runtime_error("not a pickled kavrel session");
+  if (state.size() != 4) throw std::runtime_error("not a pickled kavrel session");
   kavrel::Session s;
   s.set_name(state[0].cast<std::string>());
   const auto values = state[1].cast<std::vector<double>>();
@@ -168,6 +180,14 @@ kavrel::Session session_from(const py::tuple& state) {
   for (int n = 0; n <= 54 && k < values.size(); ++n) {
     if (n % 10 <= 4) s.set_parameter(n, values[k++]);
   }
+  rays::FeedTable feeds;
+  const auto columns = state[2].cast<std::vector<std::vector<double>>>();
+  for (std::size_t c = 0; c < kFeedColumns.size() && c < columns.size(); ++c) {
+    auto& column = feeds.*kFeedColumns[c];
+    std::copy_n(columns[c].begin(), std::min(columns[c].size(), column.size()), column.begin());
+  }
+  feeds.definitions = state[3].cast<int>();
+  s.set_feeds(feeds);
   return s;
 }
 

@@ -22,6 +22,7 @@
 #include "geometry/subshape.h"
 #include "params/parameter_table.h"
 #include "pattern/evaluation.h"
+#include "rays/aperture.h"
 
 namespace pattern {
 struct Model;
@@ -121,6 +122,10 @@ class Session {
   // Sets parameter n; only the settable rows 0 to 5 accept a value.
   void set_parameter(int number, double value);
   const params::ParameterTable& parameters() const;
+
+  // The feed table that a fractional parameter 30 evaluates (a feed array).
+  const rays::FeedTable& feeds() const;
+  void set_feeds(const rays::FeedTable& feeds);
 
   // Trace, transform and analyse the current parameters. Throws DesignError
   // with the console's line when the evaluation is refused; the computed rows

@@ -164,6 +164,13 @@ void Session::set_parameter(int number, double value) {
 
 const params::ParameterTable& Session::parameters() const { return model_->params; }
 
+const rays::FeedTable& Session::feeds() const { return model_->feeds; }
+
+void Session::set_feeds(const rays::FeedTable& feeds) {
+  model_->feeds = feeds;
+  evaluated_ = false;
+}
+
 Evaluation Session::evaluate() {
   CapturedConsole console;
   const std::optional<pattern::EvaluationResult> r = pattern::RTPATTERN(*model_, console.console());
