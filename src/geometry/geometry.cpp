@@ -170,6 +170,7 @@ GeometryStatus GEOMETRY(ParameterTable& p) {
   Work w;
   dish(d, w, out);
   if (w.x_max == 0) return {false, refusal("upper dish rim on the axis")};
+  if (!(d.xs_max < w.x_max)) return {false, refusal("subreflector larger than the dish")};
   if (!hyperboloid(d, w, out)) return {false, refusal("zero magnification")};
   rotation_centre(w, out);
   subreflector_sizes(d, w, out);

@@ -22,7 +22,9 @@ struct GeometryStatus {
 // 104 and 110 to 114, and 50 and 51 when parameter 44 truncates to 0 or 1.
 // Closed form, no iteration. The results are computed into a copy of the table
 // and written only when every one of them is finite; otherwise the table is left
-// as it was and the status says why.
+// as it was and the status says why. A subreflector whose rim reaches as far
+// from the axis as the dish's upper rim (X_smax >= X_min + D) lies behind the
+// dish and is refused the same way.
 [[nodiscard]] GeometryStatus GEOMETRY(params::ParameterTable& p);
 
 }  // namespace geometry

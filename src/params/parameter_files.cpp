@@ -1,6 +1,7 @@
 #include "params/parameter_files.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -33,6 +34,16 @@ std::optional<std::string> next_line(format::FileReader& file) {
   auto line = file.next();
   check(file);
   return line;
+}
+
+// The largest magnitude whose 15 significant digits still read back as a
+// finite double: anything larger would be written rounded up past the range.
+constexpr double kLargestWritten = 1.79769313486231e308;
+
+// A value as the working file can carry it: the few largest doubles are
+// brought down to the largest that reads back.
+double readable(double v) {
+  return std::fabs(v) > kLargestWritten ? std::copysign(kLargestWritten, v) : v;
 }
 
 bool is_comment(std::string_view line) {
@@ -117,8 +128,15 @@ std::string working_file_path(const BaseName& base) {
 format::FileStatus write_working_file(const std::string& path, const ParameterTable& p,
                                       format::RecordSink& console) {
   console.list("       Saving all parameters to \"working$.par\".");
+  for (int i = 0; i < kWorkingValues; ++i) {
+    if (!std::isfinite(p[i])) {
+      console.write("(A)", "  Not saved: parameter No " + std::to_string(number_of(i)) +
+                               " is not a finite number.");
+      return {path, EDOM};
+    }
+  }
   std::array<format::Item, kParameterCount> items;
-  for (int i = 0; i < kParameterCount; ++i) items[static_cast<std::size_t>(i)] = p[i];
+  for (int i = 0; i < kParameterCount; ++i) items[static_cast<std::size_t>(i)] = readable(p[i]);
   format::FileWriter file(path);
   file.list_items(items);
   format::FileStatus status = file.close();

@@ -34,6 +34,9 @@ std::string working_file_path(const BaseName& base);
 // Prints the saving message and writes all 80 values in one free-format
 // write. The file replaces the old one only when complete; a file that cannot
 // be written is answered with one console line naming it and the reason.
+// Whatever is written reads back: a value beyond the largest that 15 digits
+// carry is written as that largest, and a table whose parameters 00 to 54 are
+// not all finite is not saved (one console line; the status is EDOM).
 format::FileStatus write_working_file(const std::string& path, const ParameterTable& p,
                                       format::RecordSink& console);
 

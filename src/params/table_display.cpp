@@ -1,6 +1,7 @@
 #include "params/table_display.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
@@ -159,11 +160,14 @@ void load_defaults(ParameterTable& p) {
   }
 }
 
-void recompute_aperture_height(ParameterTable& p) {
+bool recompute_aperture_height(ParameterTable& p) {
   const double d = p.par(0);
   const double x = p.par(1);
   const double f = p.par(2);
-  p.par(42) = (x * x + (x + d / 2) * (x + d / 2)) / (8 * f) - f;
+  const double height = (x * x + (x + d / 2) * (x + d / 2)) / (8 * f) - f;
+  if (!std::isfinite(height)) return false;
+  p.par(42) = height;
+  return true;
 }
 
 std::string_view row_header(int row) {

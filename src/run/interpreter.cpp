@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "format/printable.h"
+#include "geometry/geometry.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
@@ -89,8 +90,10 @@ Outcome Interpreter::READPAR(int& plot_mode, pattern::EvaluationResult& results)
   results_ = &results;
   plot_mode_ = plot_mode;
   if (changes_ != 0) {
-    if (evaluate()) changes_ = 0;
-    current_ = -40;
+    // The computed block is shown only for an evaluation that was made.
+    const bool evaluated = evaluate();
+    if (evaluated) changes_ = 0;
+    current_ = evaluated ? -40 : 40;
   }
   Next next = Next::Display;
   for (;;) {
@@ -117,9 +120,19 @@ pattern::Evaluator Interpreter::evaluator() const {
 
 bool Interpreter::evaluate() {
   std::optional<pattern::EvaluationResult> r = evaluator()();
+  refused_ = !r;
   if (!r) return false;
   *results_ = *r;
   return true;
+}
+
+bool Interpreter::results_usable() {
+  params::ParameterTable copy = p_;
+  if (const geometry::GeometryStatus status = geometry::GEOMETRY(copy); !status) {
+    console_.record(status.message);
+    return false;
+  }
+  return !refused_ || evaluate();
 }
 
 void Interpreter::display() {
@@ -164,6 +177,7 @@ Interpreter::Next Interpreter::dispatch(const std::string& line) {
     case 'S':
       return evaluate_and_show();
     case 'a':
+      if (!results_usable()) return Next::Prompt;
       if (ops_.formulae) {
         ops_.formulae(console_);
       } else {
@@ -198,10 +212,7 @@ Interpreter::Next Interpreter::output_files(const std::string& line) {
   } else if (!format::read_list(digits, mode)) {
     return reject("\"g\" takes an integer plot mode, as in g11");
   }
-  if (changes_ != 0 && !evaluate()) {
-    console_.write("(A)", "  No output files without an evaluation.");
-    return Next::Prompt;
-  }
+  if (changes_ != 0 && !evaluate()) return Next::Prompt;  // the evaluation said why
   changes_ = 0;
   plot_mode_ = mode;
   return Next::Output;
@@ -209,7 +220,7 @@ Interpreter::Next Interpreter::output_files(const std::string& line) {
 
 Interpreter::Next Interpreter::evaluate_and_show() {
   if (changes_ > 0) evaluate();
-  return Next::Computed;
+  return refused_ ? Next::Prompt : Next::Computed;
 }
 
 Interpreter::Next Interpreter::help() {
@@ -238,6 +249,7 @@ Interpreter::Next Interpreter::save(const std::string& line) {
   if (!format::read_list(code_columns, code)) {
     return reject("\"$\" takes an integer code ijk in columns 2 to 5, as in $ 110");
   }
+  if (!results_usable()) return Next::Prompt;
   if (ops_.outputarr) {
     ops_.outputarr(code, results_->ray_count, pattern_point_count(p_), console_);
   } else {
@@ -253,6 +265,7 @@ Interpreter::Next Interpreter::subreflector(const std::string& line) {
   } else if (!format::read_fields("(1X,I4)", line, diameters)) {
     return reject("\"m\" takes an integer number of diameters in columns 2 to 5, as in m 11");
   }
+  if (!results_usable()) return Next::Prompt;
   if (ops_.subshape) {
     ops_.subshape(diameters, console_);
   } else {

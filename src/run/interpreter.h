@@ -51,6 +51,10 @@ class Interpreter {
 
   pattern::Evaluator evaluator() const;
   bool evaluate();
+  // Before a command that shows or writes results without evaluating ("a",
+  // "m", "$ ijk"): false, after the refusal line, when the design cannot be
+  // realised, or when its last evaluation was refused and is refused again.
+  bool results_usable();
   void display();
   std::string prompt_and_read();
   Next take(const std::string& typed);
@@ -76,12 +80,13 @@ class Interpreter {
   format::Console& console_;
   const Operations& ops_;
 
-  int changes_ = 1;      // unevaluated changes; evaluation is due while not 0
-  int current_ = 0;      // shown in the prompt; negative: show the computed block once
-  int last_edited_ = 0;  // the number last read by "p" or by an edit
-  double step_ = 0;      // the minimisation step, also used by "o"
-  char command_ = ' ';   // first character of the current line
-  int plot_mode_ = 0;    // read by "g"
+  int changes_ = 1;       // unevaluated changes; evaluation is due while not 0
+  int current_ = 0;       // shown in the prompt; negative: show the computed block once
+  int last_edited_ = 0;   // the number last read by "p" or by an edit
+  double step_ = 0;       // the minimisation step, also used by "o"
+  char command_ = ' ';    // first character of the current line
+  bool refused_ = false;  // the last evaluation was refused: the computed rows are older
+  int plot_mode_ = 0;     // read by "g"
   pattern::EvaluationResult* results_ = nullptr;  // the cycle's results, during READPAR
 };
 

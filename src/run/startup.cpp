@@ -265,7 +265,9 @@ void start_up(const std::string& tail, format::Console& console, pattern::Model&
 
   m.base.write_from(m.base.base_end, ".ps");
   pattern::SINARRAY(m.sines);
-  params::recompute_aperture_height(m.params);
+  if (!params::recompute_aperture_height(m.params)) {
+    console.list("  Parameter 42 not computed: parameters 00 to 02 give no finite height.");
+  }
 }
 
 }  // namespace run

@@ -169,6 +169,8 @@ TEST(Geometry, RefusesDesignsItCannotRealiseAndLeavesTheTableAlone) {
       {"no subreflector, secondary focus at the vertex", {32, -16, 11.2, 0, 0, 1}},
       {"no subreflector, secondary focus above the prime focus", {32, -16, 11.2, 0, 20, 1}},
       {"coincident foci", {32, -16, 11.2, 1.6, 11.2, 1}},
+      {"subreflector rim beyond the dish rim", {80, 10, 63, 100, 0, 1}},
+      {"subreflector rim as far out as the dish rim", {32, -16, 11.2, 16, 0, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "format/console.h"
@@ -246,6 +248,69 @@ TEST_F(WorkingFile, RoundTripRestoresRowsZeroToFiveToFifteenDigits) {
     EXPECT_NEAR(read[i], saved[i], std::abs(saved[i]) * 1e-14) << "index " << i;
   }
   for (int i = 30; i < params::kParameterCount; ++i) EXPECT_EQ(read[i], 0.0) << "index " << i;
+}
+
+// Values at the edges of what a double and the 15-digit rendering hold. Each
+// takes every place on a line of three in turn; the computed rows, which are
+// written but not read back, hold what an evaluation may leave there.
+TEST_F(WorkingFile, WhateverIsSavedReadsBack) {
+  using limits = std::numeric_limits<double>;
+  const std::vector<double> kHostile = {
+      limits::max(),
+      -limits::max(),
+      1.797693134862315e308,
+      1.79769313486231e308,  // rounds up past the range; the largest kept
+      limits::denorm_min(),
+      -limits::denorm_min(),
+      limits::min(),
+      -0.0,
+      0.99999999999999994,
+      999999999999999.9,  // round up to a new digit (fixed to exponent)
+      0.099999999999999999,
+      1e15,
+      1e-99,
+      1e-100,  // two and three exponent digits
+      1e100,
+      -123456789012345678.0,
+      1.0 / 3,
+      -2.0 / 3,
+      0.05,
+      5e-324 * 3,
+  };
+  constexpr double kFifteenDigits = 1e-14;
+  const std::string path = (dir_ / "working$.par").string();
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    SCOPED_TRACE(shift);
+    ParameterTable saved;
+    for (std::size_t k = 0; k < 30; ++k)
+      saved[static_cast<int>((k + shift) % 30)] = kHostile[k % kHostile.size()];
+    for (int i = 30; i < params::kParameterCount; ++i) {
+      saved[i] =
+          i % 3 == 0 ? limits::quiet_NaN() : (i % 3 == 1 ? limits::infinity() : -limits::max());
+    }
+    format::RecordBuffer console(81);
+    ASSERT_TRUE(params::write_working_file(path, saved, console));
+    ParameterTable read;
+    ASSERT_NO_THROW(params::read_working_file(path, read)) << slurp(path);
+    for (int i = 0; i < 30; ++i) {
+      EXPECT_NEAR(read[i], saved[i], std::abs(saved[i]) * kFifteenDigits) << "index " << i;
+    }
+  }
+}
+
+// A value that no file can carry is not saved: the old file stays.
+TEST_F(WorkingFile, ANonFiniteSettableValueIsNotSaved) {
+  const std::string path = write("working$.par", "an older file\n");
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    ParameterTable p = defaults();
+    p.par(42) = bad;
+    format::RecordBuffer console(81);
+    EXPECT_FALSE(params::write_working_file(path, p, console));
+    EXPECT_THAT(console.lines, ElementsAre("        Saving all parameters to \"working$.par\".",
+                                           "  Not saved: parameter No 42 is not a finite number."));
+    EXPECT_EQ(slurp(path), "an older file\n");
+  }
 }
 
 TEST_F(WorkingFile, ValuesMaySpreadOverLinesButTooFewOrBadOnesEndTheRun) {

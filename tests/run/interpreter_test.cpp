@@ -34,6 +34,8 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+constexpr const char* kRefusal = "  Refused by the stand-in";
+
 // A dialogue over a string console with a stand-in evaluation: a function of
 // the parameter table that writes the computed entries the commands read.
 class Dialogue {
@@ -48,7 +50,10 @@ class Dialogue {
     ops.evaluate = [this]() -> std::optional<pattern::EvaluationResult> {
       ++evaluations;
       rays_at_evaluation = p.par(30);
-      if (refuse) return std::nullopt;
+      if (refuse) {
+        console.list(kRefusal);  // as the evaluation does
+        return std::nullopt;
+      }
       p.par(120) = 2 * p.par(20);
       p.par(121) = -p.par(20);
       p.par(142) = 5 * p.par(20) + 1;
@@ -275,16 +280,43 @@ TEST(CommandInterpreter, GReturnsThePlotModeAfterEvaluatingPendingChanges) {
   }
 }
 
-TEST(CommandInterpreter, ARefusedEvaluationKeepsTheChangesPendingAndWritesNoOutput) {
+// After a refused evaluation the computed rows belong to an older design:
+// they are not shown, and every command that would show or write results
+// answers with the evaluation's refusal line instead.
+TEST(CommandInterpreter, AfterARefusedEvaluationResultCommandsRepeatTheRefusal) {
+  for (const char* line : {"", "a", "m 5", "$ 111", "p 20", "o", "-21,140", "g"}) {
+    SCOPED_TRACE(line);
+    Dialogue d;
+    d.refuse = true;
+    ASSERT_EQ(d.talk(std::string(line) + "\nq\n"), run::Outcome::Quit);
+    const std::string shown = d.out.str();
+    EXPECT_EQ(occurrences(shown, "COMPUTED"), 0);
+    EXPECT_EQ(occurrences(shown, kRefusal), d.evaluations);
+    EXPECT_EQ(d.evaluations, 2);  // at entry and for the command
+    EXPECT_EQ(d.approximations, 0);
+    EXPECT_TRUE(d.optimizations.empty() && d.subshapes.empty() && d.data_files.empty());
+    EXPECT_THAT(shown, Not(HasSubstr("Pointing errors")));
+    EXPECT_THAT(shown, Not(HasSubstr("Minimized")));
+    EXPECT_EQ(d.interpreter.change_counter(), 1);
+    EXPECT_EQ(d.p.par(20), 0.01);
+
+    d.refuse = false;  // the next command evaluates again and goes on
+    ASSERT_EQ(d.talk("a\nq\n"), run::Outcome::Quit);
+    EXPECT_EQ(d.evaluations, 3);
+    EXPECT_EQ(d.approximations, 1);
+  }
+}
+
+// A design whose subreflector reaches past the dish's upper rim (03 beyond
+// 01 + 00 = 90) cannot be realised: the commands that do not evaluate say so
+// instead of showing the geometry of the last design.
+TEST(CommandInterpreter, AnUnrealisableDesignIsRefusedByCommandsThatDoNotEvaluate) {
   Dialogue d;
-  d.refuse = true;
-  ASSERT_EQ(d.talk("g\nq\n"), run::Outcome::Quit);
-  EXPECT_EQ(d.evaluations, 2);
-  EXPECT_EQ(d.interpreter.change_counter(), 1);
-  EXPECT_THAT(d.out.str(), HasSubstr("No output files without an evaluation."));
-  d.refuse = false;
-  EXPECT_EQ(d.talk("g\n"), run::Outcome::Output);
-  EXPECT_EQ(d.interpreter.change_counter(), 0);
+  ASSERT_EQ(d.talk("03 100\na\nm 5\n$ 111\nq\n"), run::Outcome::Quit);
+  EXPECT_EQ(occurrences(d.out.str(), "Design cannot be realised: check parameters 00 to 04 ("), 3);
+  EXPECT_EQ(d.approximations, 0);
+  EXPECT_TRUE(d.subshapes.empty() && d.data_files.empty());
+  EXPECT_EQ(d.evaluations, 1);
 }
 
 TEST(CommandInterpreter, PointingRatesComeFromTwoEvaluationsAndLeaveNothingPending) {

@@ -121,4 +121,54 @@ TEST_F(Session, AFullDiskKeepsEveryEditAndEveryOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
 }
 
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A subreflector larger than the dish (03 at 100 on the defaults, whose upper
+// rim is 90 m from the axis) cannot be realised: every command that evaluates
+// or shows results answers with the one refusal line, nothing non-finite or
+// stale is printed, no file is written, and the edit is kept.
+TEST_F(Session, ASubreflectorLargerThanTheDishIsRefusedByEveryCommand) {
+  std::istringstream in("\n03 100\n\na\nm 5\np 20\no\n-21,140\ng\n$ 111\n03\n03 10\n\nq\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run::run_program("", in, out, err), 0) << err.str();
+  const std::string shown = out.str();
+  // The refusal record is longer than the console's 80 columns.
+  EXPECT_EQ(occurrences(shown,
+                        "\n Design cannot be realised: check parameters 00 to 04 (subreflector "
+                        "larger than \nthe dish)"),
+            8);
+  for (const char* absent :
+       {"Inf", "NaN", "*****", "- distance", "Pointing errors", "Iter", "Minimized", "See files",
+        "New content", "Subreflector shape", "Half power beam width"}) {
+    EXPECT_THAT(shown, ::testing::Not(HasSubstr(absent))) << absent;
+  }
+  EXPECT_THAT(shown, HasSubstr("\nParameter No  03:  100.000    "));
+  EXPECT_EQ(occurrences(shown, "COMPUTED"), 2);  // at entry, and after 03 is back at 10
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
+}
+
+// A setup with f = 0 has no aperture height: start-up keeps parameter 42 as
+// read, so that what "$" saves the next start-up reads back.
+TEST_F(Session, ASetupWithoutFocalLengthSavesAWorkingFileThatReadsBack) {
+  std::ofstream("flat.par") << "       SETTABLE\n"
+                            << std::string(40, ' ') << "  80.000  10.000   0.000  10.000   0.000\n";
+  std::istringstream in("*flat\n$\nq\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run::run_program("", in, out, err), 0) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr("\n  Parameter 42 not computed: parameters 00 to 02 give no "
+                                   "finite height."));
+  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("Inf")));
+
+  std::istringstream again("$\n42\nq\n");
+  std::ostringstream out_again;
+  ASSERT_EQ(run::run_program("", again, out_again, err), 0) << err.str();
+  EXPECT_THAT(out_again.str(), HasSubstr("\nParameter No  42:  0.00000    "));
+}
+
 }  // namespace
