@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -47,6 +48,12 @@ inline void write_file(const std::string& name, std::string_view text) {
   std::ofstream file(name, std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!file) std::abort();
+}
+
+// The whole content of a file, as bytes.
+inline std::string read_file(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // The first line of `text` (without its line end); `text` keeps the rest.

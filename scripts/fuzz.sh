@@ -13,7 +13,7 @@ seconds=${1:-45}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(layout dialogue setup_file working_file feed_file)
+  targets=(layout dialogue setup_file working_file feed_file output_files)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -327,6 +328,32 @@ TEST_F(WorkingFile, ValuesMaySpreadOverLinesButTooFewOrBadOnesEndTheRun) {
   } catch (const core::FatalError& e) {
     EXPECT_THAT(e.what(), HasSubstr("line 2"));
     EXPECT_THAT(e.what(), HasSubstr("bad.par"));
+  }
+}
+
+// A device, a folder or a line without end can neither hang the start-up nor
+// fill the memory: each ends the run with a message naming the file.
+TEST_F(WorkingFile, ANameThatIsNoOrdinaryFileOrAnEndlessLineEndsTheRunAtOnce) {
+  std::filesystem::create_directory(dir_ / "folder.par");
+  const std::string endless = write("endless.par", std::string(1 << 20, '1'));
+  const std::pair<std::string, const char*> cases[] = {
+      {"/dev/zero", "is not an ordinary file"},
+      {(dir_ / "folder.par").string(), "is not an ordinary file"},
+      {endless, "has a line longer than 4096 characters (line 1)"},
+  };
+  for (const auto& [path, why] : cases) {
+    SCOPED_TRACE(path);
+    ParameterTable p;
+    format::RecordBuffer console;
+    for (int kind = 0; kind < 2; ++kind) {
+      try {
+        if (kind == 0) params::read_working_file(path, p);
+        if (kind == 1) params::read_setup_file(path, p, console);
+        FAIL() << "no error";
+      } catch (const core::FatalError& e) {
+        EXPECT_EQ(std::string(e.what()), "the file \"" + path + "\" " + why);
+      }
+    }
   }
 }
 
