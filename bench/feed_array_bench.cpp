@@ -36,13 +36,9 @@ void BM_AMPLITUDES(benchmark::State& state) {
   rays::ApertureSamples samples;
   rays::FeedTable feeds;
   rays::example_array(feeds, n, n, 0.06);
-  feeds.definitions = 1;
-  const params::BaseName base;
-  const format::LineSource enter = [] { return std::optional<std::string>(""); };
-  format::RecordBuffer console;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rays::AMPLITUDES(p, samples, feeds, base, enter, console, &work));
-    console.lines.clear();
+    format::NoteSink notes;
+    benchmark::DoNotOptimize(rays::AMPLITUDES(p, samples, feeds, notes, &work));
   }
   state.SetItemsProcessed(state.iterations() * n * n * 15000);
 }

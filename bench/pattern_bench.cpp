@@ -25,6 +25,7 @@
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
+#include "rays/feed_array.h"
 #include "run/interpreter.h"
 
 namespace {
@@ -48,7 +49,6 @@ const char* name(Case c) {
 // The built-in defaults with the rays and grid of `c`.
 std::unique_ptr<pattern::Model> model_for(Case c) {
   auto m = std::make_unique<pattern::Model>();
-  pattern::SINARRAY(m->sines);
   auto& p = m->params;
   params::load_defaults(p);
   params::recompute_aperture_height(p);
@@ -68,16 +68,17 @@ std::unique_ptr<pattern::Model> model_for(Case c) {
       p.par(34) = 1.2;
       break;
     case Case::FeedArray:
-      p.par(30) = 20.05;  // 5 x 5 feeds: the example array, unchanged by every later dialogue
-      m->console_input = [] { return std::optional<std::string>(""); };
+      p.par(30) = 20.05;  // 5 x 5 feeds: the example array
+      rays::example_array(m->feeds, 5, 5, p.par(40));
       break;
   }
   return m;
 }
 
-std::optional<pattern::EvaluationResult> evaluate(pattern::Model& m) {
-  format::RecordBuffer console;
-  return pattern::RTPATTERN(m, console);
+std::optional<pattern::EvaluationResult> evaluated(pattern::Model& m) {
+  auto outcome = pattern::evaluate(m);
+  if (const auto* e = std::get_if<pattern::Evaluation>(&outcome)) return e->result;
+  return std::nullopt;
 }
 
 double peak_megabytes() {
@@ -94,9 +95,9 @@ double peak_megabytes() {
 void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int threads,
                    bool changed = false) {
   const auto m = model_for(c);
-  m->transforms.set_threads(threads);
-  m->transforms.use_point_by_point(point_by_point);
-  const auto first = evaluate(*m);
+  m->workspace.transforms.set_threads(threads);
+  m->workspace.transforms.use_point_by_point(point_by_point);
+  const auto first = evaluated(*m);
   if (!first) {
     state.SkipWithError("the evaluation was refused");
     return;
@@ -108,10 +109,10 @@ void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int thr
       p.par(10) = p.par(10) == offset ? offset + 1e-9 : offset;
       p.par(41) = p.par(41) == taper ? taper + 1e-3 : taper;
     }
-    benchmark::DoNotOptimize(evaluate(*m));
+    benchmark::DoNotOptimize(evaluated(*m));
     // A feed array's reference grid holds amplitude 1 everywhere: no change
     // of the taper reaches it.
-    if (changed && c != Case::FeedArray && m->reference_sums.last_found()) {
+    if (changed && c != Case::FeedArray && m->workspace.reference_sums.last_found()) {
       state.SkipWithError("the change left the reference sums as they were");
       return;
     }
@@ -131,9 +132,9 @@ bool optimise_offsets(pattern::Model& m, format::RecordSink& console) {
     saved[c] = p.par(30 + c);
     p.par(30 + c) = run::kOptimisationRays[c];
   }
-  const pattern::Evaluator evaluate = [&m, &console] { return pattern::RTPATTERN(m, console); };
-  const bool evaluated = evaluate().has_value();
-  if (evaluated) {
+  const pattern::Evaluator evaluate = [&m] { return evaluated(m); };
+  const bool ok = evaluate().has_value();
+  if (ok) {
     const auto walk = [&](int vary, int minimise) {
       optimise::OPTIMIZE(evaluate, p, params::index_of(vary), params::index_of(minimise), 0,
                          console);
@@ -143,14 +144,14 @@ bool optimise_offsets(pattern::Model& m, format::RecordSink& console) {
     if (std::fabs(p.par(21)) > 0.001) walk(24, 144);
   }
   for (int c = 0; c < 5; ++c) p.par(30 + c) = saved[c];
-  return evaluated;
+  return ok;
 }
 
 // The dialogue's "o" on the defaults, every iteration from the same table.
 void BM_Optimize(benchmark::State& state, bool point_by_point, int threads) {
   const auto m = model_for(Case::Defaults);
-  m->transforms.set_threads(threads);
-  m->transforms.use_point_by_point(point_by_point);
+  m->workspace.transforms.set_threads(threads);
+  m->workspace.transforms.use_point_by_point(point_by_point);
   const params::ParameterTable start = m->params;
   format::RecordBuffer console;
   if (!optimise_offsets(*m, console)) {
@@ -170,26 +171,26 @@ void BM_Optimize(benchmark::State& state, bool point_by_point, int threads) {
 // the table transform.
 void BM_Pass(benchmark::State& state, Case c, bool point_by_point, int threads) {
   const auto m = model_for(c);
-  const auto r = evaluate(*m);
+  const auto r = evaluated(*m);
   if (!r) {
     state.SkipWithError("the evaluation was refused");
     return;
   }
-  m->transforms.use_point_by_point(point_by_point);
-  m->transforms.set_threads(threads);
+  m->workspace.transforms.use_point_by_point(point_by_point);
+  m->workspace.transforms.set_threads(threads);
   const auto& p = m->params;
   const int nu = static_cast<int>(std::abs(p.par(31))), nv = static_cast<int>(std::abs(p.par(32)));
   const double to_rad = 2 * core::kPi / p.par(0);  // lambda/D units to rad/m
   std::vector<double> u, v, power(static_cast<std::size_t>((nu + 1) * (nv + 1)));
   for (int i = 0; i <= nu; ++i) u.push_back(2 * p.par(33) * to_rad * (i - nu / 2) / nu);
   for (int j = 0; j <= nv; ++j) v.push_back(2 * p.par(34) * to_rad * (j - nv / 2) / nv);
-  const auto& a = m->aperture;
+  const auto& a = m->tables.aperture;
   const pattern::FrequencyGrid grid{
       u, v, r->u_c * to_rad, r->v_c * to_rad,
       c == Case::Optimisation ? pattern::Transform::Table : pattern::Transform::Exact};
   const pattern::ApertureSampleSet rays{a.x, a.y, a.amp, a.phase, r->ray_count, true};
   for (auto _ : state) {
-    pattern::grid_power(grid, rays, m->sines, m->transforms, power);
+    pattern::grid_power(grid, rays, m->workspace.sines, m->workspace.transforms, power);
     benchmark::DoNotOptimize(power.data());
   }
   state.counters["points"] = static_cast<double>(power.size());

@@ -44,8 +44,10 @@ BENCHMARK(BM_RAYTRACE);
 void BM_AMPLITUDE(benchmark::State& state) {
   params::ParameterTable p = default_design(static_cast<double>(state.range(0)));
   rays::ApertureSamples samples;
-  format::RecordBuffer console;
-  for (auto _ : state) benchmark::DoNotOptimize(rays::AMPLITUDE(p, samples, console));
+  for (auto _ : state) {
+    format::NoteSink notes;
+    benchmark::DoNotOptimize(rays::AMPLITUDE(p, samples, notes));
+  }
 }
 BENCHMARK(BM_AMPLITUDE)->Arg(20)->Arg(68)->Arg(177)->Unit(benchmark::kMillisecond);
 

@@ -57,10 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     "p " + std::to_string(nx) + " " + std::to_string(ny) + " 3.1",
                                     "x 32 1 1", "z 1 0 1", ""};
   try {
-    rays::AMPLITUDES(model->params, model->aperture, model->feeds, model->base, lines_of(typed),
-                     console);
+    rays::define_feed_array(model->params, model->feeds, model->base, lines_of(typed), console);
   } catch (const core::FatalError&) {
     std::abort();  // the edits end with an empty line, so the input never runs out
   }
+  format::NoteSink notes;
+  rays::AMPLITUDES(model->params, model->tables.aperture, model->feeds, notes);
   return 0;
 }

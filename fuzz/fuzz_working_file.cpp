@@ -13,8 +13,7 @@
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
-#include "pattern/rtpattern.h"
-#include "pattern/transform.h"
+#include "run/console_evaluation.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_private_directory();
@@ -43,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   params::recompute_aperture_height(model->params);
   params::show_settable(model->params, console);
-  pattern::SINARRAY(model->sines);
   fuzz::keep_small(model->params);
-  pattern::RTPATTERN(*model, console);
+  run::show_outcome(pattern::evaluate(*model), console);
   params::show_computed(model->params, console);
   return 0;
 }

@@ -15,8 +15,8 @@
 #include "fuzz/fuzz_support.h"
 #include "params/parameter_table.h"
 #include "pattern/model.h"
-#include "pattern/rtpattern.h"
 #include "plots/plot_page.h"
+#include "run/console_evaluation.h"
 #include "run/cycle.h"
 #include "run/operations.h"
 #include "run/program.h"
@@ -51,7 +51,7 @@ inline run::Operations small_operations(pattern::Model& m, format::Console& cons
   run::Operations ops = run::program_operations(m, console, page);
   ops.evaluate = [&m, &console] {
     keep_small(m.params);
-    return pattern::RTPATTERN(m, console);
+    return run::evaluate_on_console(m, console);
   };
   return ops;
 }
@@ -64,7 +64,6 @@ inline void run_session(const std::string& tail, const std::string& input) {
   format::Console console(in, out);
   try {
     auto model = std::make_unique<pattern::Model>();
-    model->console_input = [&console] { return console.read_line(); };
     plots::PlotPage page(console);
     run::SetupLabels labels;
     run::start_up(tail, console, *model, labels);

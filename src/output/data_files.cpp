@@ -66,20 +66,20 @@ void OUTPUTARR(const pattern::Model& m, const params::BaseName& base, int select
   const std::string stem = base.head(base.base_end);  // the base name and its dot
   if (selector % 10 != 0) {
     write_file(data_file_name(base, "res"), kPatternLayout,
-               pattern_items(m.pattern, m.pattern.res, point_count), console, [&] {
+               pattern_items(m.tables.pattern, m.tables.pattern.res, point_count), console, [&] {
                  console.list(" New content written to file ", stem,
                               "res  (to be overwritten on next call!!!)");
                });
   }
   if (selector % 100 / 10 != 0) {
     write_file(data_file_name(base, "pat"), kPatternLayout,
-               pattern_items(m.pattern, m.pattern.pow, point_count), console, [&] {
+               pattern_items(m.tables.pattern, m.tables.pattern.pow, point_count), console, [&] {
                  console.list(" New content written to file ", stem,
                               "pat  (to be overwritten on next call!!!)");
                });
   }
   if (selector / 100 != 0) {
-    write_file(data_file_name(base, "dat"), kApertureLayout, aperture_items(m.aperture, ray_count),
+    write_file(data_file_name(base, "dat"), kApertureLayout, aperture_items(m.tables.aperture, ray_count),
                console, [&] {
                  console.list(" New content written to file ", stem, "dat ",
                               " (to be overwritten on next call!!!)");

@@ -9,6 +9,7 @@
 
 #include "core/numeric.h"
 #include "geometry/formulae.h"
+#include "rays/feed_array.h"
 
 namespace output {
 
@@ -17,7 +18,6 @@ namespace {
 using format::Item;
 
 constexpr double kDegrees = 180.0 / core::kPi;
-constexpr int kLargestFeedCount = 31;
 
 // Truncation towards zero into [lo, hi]; NaN gives lo.
 int truncated(double v, int lo, int hi) {
@@ -131,7 +131,7 @@ void feed_row(std::string_view layout, const Item* lead, const auto& values, int
 
 void feed_array_block(const params::ParameterTable& p, const rays::FeedTable& feeds,
                       format::RecordSink& out) {
-  const FeedCounts n = feed_counts(p.par(30));
+  const rays::ArraySize n = rays::array_size(p.par(30));
   if (n.nx * n.ny <= 1) return;
   std::vector<Item> heading = {"   Feed array offsets [m], amplitudes and phases [rad]",
                                " Array size", n.nx, n.ny};
@@ -218,7 +218,7 @@ class SampleWalk {
 
 void ray_block(const pattern::Model& m, const pattern::EvaluationResult& r, double x_c,
                format::RecordSink& out) {
-  SampleWalk walk(m.params, m.aperture, x_c, out);
+  SampleWalk walk(m.params, m.tables.aperture, x_c, out);
   out.write("(A,/,A,I5,A,I3,A,F10.7,A,/,A)",
             " Ray data - sample of amplitude distribution on aperture", " No of rays:", r.ray_count,
             ".  Rays per diameter:", walk.rays_per_diameter(), ".  Step:", walk.step(), " m",
@@ -279,18 +279,6 @@ CycleValues cycle_values(const params::ParameterTable& p, const pattern::Evaluat
 
 double aperture_centre(const params::ParameterTable& p) { return p.par(0) / 2 + p.par(1); }
 
-FeedCounts feed_counts(double parameter30) {
-  const double p = std::abs(parameter30);
-  const auto decimals = [](double v) {
-    return truncated(std::trunc(v - 100 * std::trunc(0.01 * v)), 0, kLargestFeedCount);
-  };
-  FeedCounts n;
-  n.nx = decimals(100 * p + 0.1);
-  n.ny = decimals(10000 * p + 0.1);
-  if (n.ny == 0) n.ny = n.nx;
-  return n;
-}
-
 void write_report(const pattern::Model& m, CycleValues& values,
                   const pattern::EvaluationResult& results, format::RecordSink& report) {
   const params::ParameterTable& p = m.params;
@@ -302,7 +290,7 @@ void write_report(const pattern::Model& m, CycleValues& values,
   geometry::FORMULAE(p, report);
   values.aperture_centre = aperture_centre(p);
   ray_block(m, results, values.aperture_centre, report);
-  pattern_block(m.pattern, values, report);
+  pattern_block(m.tables.pattern, values, report);
 }
 
 }  // namespace output

@@ -22,14 +22,6 @@ CycleValues cycle_values(const params::ParameterTable& p, const pattern::Evaluat
 // Abscissa of the aperture centre, x_c = D/2 + X.
 double aperture_centre(const params::ParameterTable& p);
 
-// Feeds of the array along x and y, decoded from the decimals of parameter 30
-// (each limited to 31; a zero y count means as many as along x).
-struct FeedCounts {
-  int nx = 0;
-  int ny = 0;
-};
-FeedCounts feed_counts(double parameter30);
-
 // Writes the report records on `report` and sets values.aperture_centre. The
 // sample walk stops reading stored rays at the capacity of the aperture
 // arrays (rows beyond it print as grid points with zero amplitude and phase),

@@ -2,20 +2,27 @@
 
 #include <cmath>
 
+#include "rays/amplitudes.h"
+
 namespace pattern {
 
-rays::TraceWorkspace* traces(Model& m) {
-  // Summing point by point is the reference of the faster methods: it traces
-  // the grid as written, on one thread and without kept hits.
+namespace {
+
+// The workspace the aperture fields trace their rays in: none when the
+// transforms sum point by point, the reference of the faster methods, which
+// traces the grid as written, on one thread and without kept hits.
+rays::TraceWorkspace* traces(EvaluationContext& m) {
   return m.transforms.point_by_point() ? nullptr : &m.transforms.traces();
 }
 
-std::optional<rays::ApertureField> aperture_field(Model& m, format::RecordSink& console) {
+}  // namespace
+
+std::variant<rays::ApertureField, core::Refusal> aperture_field(EvaluationContext& m,
+                                                                const rays::FeedTable& feeds,
+                                                                format::NoteSink& notes) {
   const double code = m.params.par(30);
-  if (code == std::trunc(code)) {
-    return rays::AMPLITUDE(m.params, m.aperture, console, traces(m));
-  }
-  return feed_array_field(m, console);
+  if (code == std::trunc(code)) return rays::AMPLITUDE(m.params, m.aperture, notes, traces(m));
+  return rays::AMPLITUDES(m.params, m.aperture, feeds, notes, traces(m));
 }
 
 }  // namespace pattern

@@ -2,25 +2,20 @@
 // whole number, the feed array when it has a fractional part.
 #pragma once
 
-#include <optional>
+#include <variant>
 
-#include "format/format.h"
-#include "pattern/model.h"
+#include "core/notes.h"
+#include "format/note_sink.h"
+#include "pattern/evaluation_state.h"
 #include "rays/amplitude.h"
 
 namespace pattern {
 
-// Fills the aperture sample arrays for the current parameters. nullopt when
-// the field was refused; one console line then says why.
-std::optional<rays::ApertureField> aperture_field(Model& m, format::RecordSink& console);
-
-// The workspace the aperture fields trace their rays in: none when the model
-// sums point by point.
-rays::TraceWorkspace* traces(Model& m);
-
-// The aperture field of the feed array (AMPLITUDES), whose dialogue reads
-// the console through m.console_input; refused with one console line when the
-// model has no console input.
-std::optional<rays::ApertureField> feed_array_field(Model& m, format::RecordSink& console);
+// Fills the aperture sample arrays for the evaluation's parameters, with the
+// feed array of `feeds` when parameter 30 has a fractional part; or the
+// refusal of the field.
+std::variant<rays::ApertureField, core::Refusal> aperture_field(EvaluationContext& m,
+                                                                const rays::FeedTable& feeds,
+                                                                format::NoteSink& notes);
 
 }  // namespace pattern

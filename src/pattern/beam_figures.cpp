@@ -20,7 +20,8 @@ using Column = std::vector<core::Stored>;
 
 // The figures of this stage as they are stored: one that is not a finite
 // number came from a division by zero and is stored as 0; one whose direction
-// has no real angle is stored as 0 too. Both kinds are named on the console.
+// has no real angle is stored as 0 too. Both kinds are noted, each note naming
+// its parameters.
 class Figures {
  public:
   explicit Figures(params::ParameterTable& p) : p_(p) {}
@@ -38,15 +39,19 @@ class Figures {
   }
   void residua_undefined() { residua_ = true; }
 
-  void report(format::RecordSink& console) const {
+  void report(format::NoteSink& notes) const {
     if (!unreal_.empty()) {
-      console.write(
+      const std::size_t first = notes.size();
+      notes.write(
           "(A)", "  Grid beyond real angles (parameters 33, 34):" + numbers(unreal_) + " set to 0");
+      notes.place_since(first, std::nullopt, unreal_);
     }
     if (!undefined_.empty() || residua_) {
       std::string text = "  Division by zero, set to 0:" + numbers(undefined_);
       if (residua_) text += undefined_.empty() ? " the residua" : " and the residua";
-      console.write("(A)", text);
+      const std::size_t first = notes.size();
+      notes.write("(A)", text);
+      notes.place_since(first, std::nullopt, undefined_);
     }
   }
 
@@ -156,7 +161,8 @@ void v_on_column(const PatternTable& t, const PatternGrid& g, int k_max, double 
 }
 
 // Half-power points and the first side lobe (parameter 153).
-HalfPower half_power(const Model& m, const PatternGrid& g, const EvaluationState& s, Figures& fig) {
+HalfPower half_power(const EvaluationContext& m, const PatternGrid& g, const EvaluationState& s,
+                     Figures& fig) {
   const PatternTable& t = m.pattern;
   const double half = static_cast<core::Stored>(0.5 * t.pow[s.k_max]);
   HalfPower hp;
@@ -183,7 +189,8 @@ std::optional<double> arcsine(double x) {
 }
 
 // Beam deviation and half-power widths in degrees.
-void beam_angles(const Model& m, const EvaluationState& s, const HalfPower& hp, Figures& fig) {
+void beam_angles(const EvaluationContext& m, const EvaluationState& s, const HalfPower& hp,
+                 Figures& fig) {
   const double g0 = m.params.par(40) * kInvTwoPi;
   const auto deviation = [&](int number, double centre) {
     const std::optional<double> a = arcsine(g0 * centre);
@@ -216,7 +223,8 @@ void beam_angles(const Model& m, const EvaluationState& s, const HalfPower& hp, 
 }
 
 // Decentering loss, %, before it is stored (it may divide by zero).
-double decentering_loss(const Model& m, const PatternGrid& g, const EvaluationState& s) {
+double decentering_loss(const EvaluationContext& m, const PatternGrid& g,
+                        const EvaluationState& s) {
   const rays::ApertureSamples& a = m.aperture;
   double sum = 0;
   for (int k = 0; k < s.field.count; ++k) {
@@ -226,8 +234,8 @@ double decentering_loss(const Model& m, const PatternGrid& g, const EvaluationSt
 }
 
 // Spatial frequencies of the outputs and of the grid rows in units of lambda/D.
-void to_lambda_over_d(Model& m, const PatternGrid& g, const EvaluationState& s, const HalfPower& hp,
-                      EvaluationResult& out) {
+void to_lambda_over_d(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s,
+                      const HalfPower& hp, EvaluationResult& out) {
   const double gd = m.params.par(0) * kInvTwoPi;
   out.u_c = s.u_c * gd;
   out.u_hi = hp.u_hi * gd + s.u_c * gd;
@@ -241,8 +249,8 @@ void to_lambda_over_d(Model& m, const PatternGrid& g, const EvaluationState& s, 
 }
 
 // Losses, %, from the peak relative to the on-axis power without phase errors.
-void losses(const Model& m, const PatternGrid& g, const EvaluationState& s, double decentering,
-            Figures& fig) {
+void losses(const EvaluationContext& m, const PatternGrid& g, const EvaluationState& s,
+            double decentering, Figures& fig) {
   const double rho = s.p_max / m.pattern.noph[g.centre];
   const double spill = m.params.par(141);
   const double aberration = 100 * (1 - rho);
@@ -255,7 +263,7 @@ void losses(const Model& m, const PatternGrid& g, const EvaluationState& s, doub
 // Residua against the phaseless pattern (negative index) or the reference
 // pattern scaled to the same peak (index 2 or more), and their extremes.
 // Indices 0 and 1 compute no reference: the residua and their extremes are 0.
-void residua(Model& m, const PatternGrid& g, const EvaluationState& s, Figures& fig) {
+void residua(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s, Figures& fig) {
   PatternTable& t = m.pattern;
   const int ref = s.reference;
   double r_max = 0;
@@ -287,8 +295,8 @@ void residua(Model& m, const PatternGrid& g, const EvaluationState& s, Figures& 
 
 }  // namespace
 
-void beam_figures(Model& m, const PatternGrid& g, const EvaluationState& s, EvaluationResult& out,
-                  format::RecordSink& console) {
+void beam_figures(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s,
+                  EvaluationResult& out, format::NoteSink& notes) {
   Figures fig(m.params);
   const HalfPower hp = half_power(m, g, s, fig);
   beam_angles(m, s, hp, fig);
@@ -297,7 +305,7 @@ void beam_figures(Model& m, const PatternGrid& g, const EvaluationState& s, Eval
   to_lambda_over_d(m, g, s, hp, out);
   losses(m, g, s, decentering, fig);
   residua(m, g, s, fig);
-  fig.report(console);
+  fig.report(notes);
 }
 
 }  // namespace pattern

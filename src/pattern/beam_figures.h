@@ -3,10 +3,9 @@
 // extremes, and the conversion of the table to units of lambda/D.
 #pragma once
 
-#include "format/format.h"
+#include "format/note_sink.h"
 #include "pattern/evaluation.h"
 #include "pattern/evaluation_state.h"
-#include "pattern/model.h"
 
 namespace pattern {
 
@@ -14,8 +13,8 @@ namespace pattern {
 // PATU, PATV and PATRES columns of the grid rows, and outputs u_c, v_c, u_lo
 // and u_hi of `out`. A figure that would divide by zero is set to 0, and one
 // whose direction lies beyond real angles (the grid of parameters 33 and 34
-// reaching past a direction sine of 1) too; one console line names each kind.
-void beam_figures(Model& m, const PatternGrid& g, const EvaluationState& s, EvaluationResult& out,
-                  format::RecordSink& console);
+// reaching past a direction sine of 1) too; one note names each kind.
+void beam_figures(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s,
+                  EvaluationResult& out, format::NoteSink& notes);
 
 }  // namespace pattern

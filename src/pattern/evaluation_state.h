@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "params/parameter_table.h"
+#include "pattern/tables.h"
 #include "rays/amplitude.h"
 
 namespace pattern {
@@ -22,6 +24,18 @@ struct PatternGrid {
   int row(int i, int j) const { return (nu + 1) * j + i; }
   int first_scan_row() const { return count; }
   int last_scan_row() const { return count + nu; }
+};
+
+// The tables one evaluation reads and writes: its working copy of the
+// parameter table, the filled tables and the workspace.
+struct EvaluationContext {
+  params::ParameterTable& params;
+  rays::ApertureSamples& aperture;
+  PatternTable& pattern;
+  ResidueExtremes& residua;
+  const SineTable& sines;
+  GridWorkspace& transforms;
+  GridMemo& reference_sums;
 };
 
 // One evaluation in progress.

@@ -70,11 +70,11 @@ double unit_arcsine_deg(double x) {
 
 // The central ray: feed pattern inclination, aperture point of the feed
 // pattern maximum and the starting beam centre.
-void trace_central_ray(Model& m, EvaluationState& s, EvaluationResult& out,
-                       format::RecordSink& console) {
+void trace_central_ray(EvaluationContext& m, EvaluationState& s, EvaluationResult& out,
+                       format::NoteSink& notes) {
   auto& p = m.params;
   const rays::RayResult ray = rays::RAYTRACE(p, p.par(1) + p.par(0) / 2, 0.0);
-  if (ray.negative_distance) console.list(ray.t, "\t- distance\t!!!!!!");
+  rays::warn_negative_distance(ray, notes);
   p.par(134) = ray.y_d;
   p.par(133) = ray.x_d - p.par(1) - p.par(0) / 2;
   out.phi_x = p.par(131) = unit_arcsine_deg(ray.u_x);
@@ -92,7 +92,7 @@ ApertureSampleSet actual_rays(const rays::ApertureSamples& a, int n, bool phased
 }
 
 // Reference pattern over half the grid, mirrored through the centre.
-void reference_pattern(Model& m, const PatternGrid& g, const EvaluationState& s) {
+void reference_pattern(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s) {
   const int half = g.nu / 2 + 1;
   const FrequencyGrid grid{std::span(g.u).first(half), g.v, 0, 0, transform_for(m.params.par(31))};
   const rays::ApertureSamples& a = m.aperture;
@@ -111,7 +111,7 @@ void reference_pattern(Model& m, const PatternGrid& g, const EvaluationState& s)
 }
 
 // The phaseless pattern: the whole grid, or with reference index 2 the centre only.
-void phaseless_pattern(Model& m, const PatternGrid& g, const EvaluationState& s) {
+void phaseless_pattern(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s) {
   const Transform tr = transform_for(m.params.par(31));
   const ApertureSampleSet rays = actual_rays(m.aperture, s.field.count, false);
   if (s.reference == 2) {
@@ -129,7 +129,7 @@ void phaseless_pattern(Model& m, const PatternGrid& g, const EvaluationState& s)
 
 // One pass: the actual pattern about the beam centre and its largest power
 // (of equal maxima the last one).
-void pattern_pass(Model& m, const PatternGrid& g, EvaluationState& s) {
+void pattern_pass(EvaluationContext& m, const PatternGrid& g, EvaluationState& s) {
   PatternTable& t = m.pattern;
   for (int j = 0; j <= g.nv; ++j) {
     for (int i = 0; i <= g.nu; ++i) {
@@ -164,7 +164,7 @@ double vertex_or(double fallback, const std::vector<core::Stored>& x, const Patt
 // The fine v-scan along the u grid's spacing and extent, at the moved u
 // centre; returns the refined v of the peak. A peak on the first or last scan
 // row has no neighbour on that side and keeps the scan value.
-double fine_v_scan(Model& m, const PatternGrid& g, EvaluationState& s) {
+double fine_v_scan(EvaluationContext& m, const PatternGrid& g, EvaluationState& s) {
   PatternTable& t = m.pattern;
   const int first = g.first_scan_row();
   std::vector<double> vs;
@@ -193,7 +193,7 @@ double fine_v_scan(Model& m, const PatternGrid& g, EvaluationState& s) {
 }
 
 // Moves the beam centre onto the peak of the first pass.
-void locate_peak(Model& m, const PatternGrid& g, EvaluationState& s) {
+void locate_peak(EvaluationContext& m, const PatternGrid& g, EvaluationState& s) {
   auto& p = m.params;
   const PatternTable& t = m.pattern;
   const int k = s.k_max;
@@ -223,37 +223,52 @@ void locate_peak(Model& m, const PatternGrid& g, EvaluationState& s) {
 
 }  // namespace
 
-std::optional<EvaluationResult> RTPATTERN(Model& m, format::RecordSink& console) {
-  auto& p = m.params;
+void settle(params::ParameterTable& p) {
   default_focus_height(p);
   make_even(p.par(31));
   make_even(p.par(32));
-  const std::optional<PatternGrid> grid = pattern_grid(p);
-  if (!grid) {
-    console.write("(A)",
-                  "  Parameters 31 and 32 ask for more than the 20301 rows of the pattern table");
-    return std::nullopt;
-  }
+}
+
+std::optional<core::Refusal> grid_refusal(const params::ParameterTable& p) {
+  if (pattern_grid(p)) return std::nullopt;
+  return core::Refusal{
+      "  Parameters 31 and 32 ask for more than the 20301 rows of the pattern table", {}};
+}
+
+std::variant<Evaluation, core::Refusal> RTPATTERN(const params::ParameterTable& settings,
+                                                  const rays::FeedTable& feeds, Workspace& ws,
+                                                  Tables& tables) {
+  Evaluation e{settings, {}, {}};
+  settle(e.params);
+  const std::optional<PatternGrid> grid = pattern_grid(e.params);
+  if (!grid) return *grid_refusal(e.params);
+  EvaluationContext m{e.params, tables.aperture, tables.pattern,   tables.residua,
+                      ws.sines, ws.transforms,   ws.reference_sums};
+  format::NoteSink notes;
   EvaluationState s;
-  s.reference = reference_index(p.par(43));
-  const std::optional<rays::ApertureField> field = aperture_field(m, console);
-  if (!field) return std::nullopt;
-  s.field = *field;
+  s.reference = reference_index(e.params.par(43));
+  std::variant<rays::ApertureField, core::Refusal> field = aperture_field(m, feeds, notes);
+  if (auto* refusal = std::get_if<core::Refusal>(&field)) {
+    refusal->notes = notes.take();
+    return *refusal;
+  }
+  s.field = std::get<rays::ApertureField>(field);
   s.field.count = std::clamp(s.field.count, 0, rays::kApertureCapacity);
 
-  EvaluationResult out;
-  trace_central_ray(m, s, out, console);
+  EvaluationResult& out = e.result;
+  trace_central_ray(m, s, out, notes);
   if (s.reference >= 2) reference_pattern(m, *grid, s);
   // Without a centre shift the phaseless pattern is the same in both passes.
   phaseless_pattern(m, *grid, s);
   pattern_pass(m, *grid, s);
   locate_peak(m, *grid, s);
   pattern_pass(m, *grid, s);
-  beam_figures(m, *grid, s, out, console);
+  beam_figures(m, *grid, s, out, notes);
   out.k_max = s.k_max;
   out.p_max = s.p_max;
   out.ray_count = s.field.count;
-  return out;
+  e.notes = notes.take();
+  return e;
 }
 
 }  // namespace pattern

@@ -82,7 +82,7 @@ struct PlotPage::Pass {
 
   bool magnified() const { return mode.magnification != 0; }
   bool near_centre(int k) const {
-    const auto& t = m.pattern;
+    const auto& t = m.tables.pattern;
     const double du = t.u[static_cast<std::size_t>(k)] - u_m;
     const double dv = t.v[static_cast<std::size_t>(k)] - v_m;
     return std::sqrt(du * du + dv * dv) < kCapDistance;
@@ -147,7 +147,7 @@ void PlotPage::draw_upper_frame(Pass& s) {
   reset_horizon();
   if (!s.grid_fits) return;
 
-  const auto& t = s.m.pattern;
+  const auto& t = s.m.tables.pattern;
   const auto at = [](const std::vector<Stored>& column, int k) {
     return column[static_cast<std::size_t>(k)];
   };
@@ -168,7 +168,7 @@ void PlotPage::draw_upper_frame(Pass& s) {
 
 // The stacked cuts, front to back.
 void PlotPage::draw_pattern_stack(Pass& s) {
-  const auto& t = s.m.pattern;
+  const auto& t = s.m.tables.pattern;
   const auto peak = static_cast<Stored>(s.peak);
   s.y0 = 0;
   for (int j = 0; j <= s.nv; ++j) {
@@ -191,7 +191,7 @@ void PlotPage::draw_pattern_stack(Pass& s) {
 
 // The central cut once more, whole, over the others.
 void PlotPage::draw_central_cut(Pass& s) {
-  const auto& t = s.m.pattern;
+  const auto& t = s.m.tables.pattern;
   reset_horizon();
   writer_.SETCOLR(0.5f, 0, 0);
   writer_.SETLW(0.03f);
@@ -280,7 +280,7 @@ void PlotPage::draw_lower_panel(Pass& s, format::RecordSink& report) {
     write_residue_sections(s, report);
     // The residua lifted so that the lowest lies at 0 and the largest
     // magnitude at 0.3 PEAK, drawn, and put back.
-    auto& res = s.m.pattern.res;
+    auto& res = s.m.tables.pattern.res;
     const auto n = static_cast<std::size_t>(s.points);
     for (std::size_t k = 0; k < n; ++k) res[k] = static_cast<Stored>((res[k] - d_lo) * gain);
     draw_residual_stack(s, y_scale, cut_step);
@@ -291,7 +291,7 @@ void PlotPage::draw_lower_panel(Pass& s, format::RecordSink& report) {
 
 // The two central sections of the residua, as report records.
 void PlotPage::write_residue_sections(const Pass& s, format::RecordSink& report) {
-  const auto& t = s.m.pattern;
+  const auto& t = s.m.tables.pattern;
   const auto section = [&](const char* title, int count, int first, int stride) {
     std::vector<format::Item> items{std::string_view(title), count};
     for (int n = 0; n < count; ++n) {
@@ -306,7 +306,7 @@ void PlotPage::write_residue_sections(const Pass& s, format::RecordSink& report)
 }
 
 void PlotPage::draw_residual_stack(Pass& s, double y_scale, double cut_step) {
-  const auto& t = s.m.pattern;
+  const auto& t = s.m.tables.pattern;
   const double x0 = t.u[0];
   double y0 = t.res[0];
   reset_horizon();
@@ -411,14 +411,14 @@ void PlotPage::draw_inset(Pass& s, format::RecordSink& console) {
 // ordinate goes to parameter 134).
 void PlotPage::draw_ray_dots(Pass& s, Stored sigma, format::RecordSink& console) {
   auto& p = s.m.params;
-  const auto& a = s.m.aperture;
+  const auto& a = s.m.tables.aperture;
   const int count = std::min(s.results.ray_count, static_cast<int>(a.amp.size()));
   if (count <= 0) return;
   const auto radius =
       static_cast<Stored>(std::sqrt(15000.0f / static_cast<Stored>(count)) * 0.006f);
 
   const rays::RayResult central = rays::RAYTRACE(p, s.values.aperture_centre, 0.0);
-  if (central.negative_distance) console.list(central.t, "\t- distance\t!!!!!!");
+  rays::warn_negative_distance(central, console);
   p.par(134) = central.y_d;
   const double f_c = fraction(central.path / p.par(40));
 

@@ -55,9 +55,9 @@ bool same_bits(const std::array<double, 19>& a, const std::array<double, 19>& b)
 // ray that falls outside the dish rim: blockage test at that position, and if
 // stored, amplitude 0 with its power counted as spilled; its phase is 0 and its
 // path stays out of the path-length range.
-void take_point(const field::Setup& s, const RayResult& ray, double x, double y,
-                ApertureSamples& samples, field::LoopSums& sums, format::RecordSink& console) {
-  field::warn_negative_distance(ray, console);
+void take_point(const field::Setup& s, const RayResult& ray, long k, double x, double y,
+                ApertureSamples& samples, field::LoopSums& sums, format::NoteSink& notes) {
+  field::note_negative_distance(ray, k, notes);
   const bool reaches = ray.reaches_aperture;
   const double x_a = reaches ? ray.x_a : x, y_a = reaches ? ray.y_a : y;
   if (field::blocked(s, x_a, y_a)) return;
@@ -85,7 +85,7 @@ void take_point(const field::Setup& s, const RayResult& ray, double x, double y,
 // taken with the ray ray_of(k, x, y) of grid point k (counted from 0).
 template <typename RayOf>
 field::LoopSums take_grid(const field::Setup& s, RayOf ray_of, ApertureSamples& samples,
-                          format::RecordSink& console) {
+                          format::NoteSink& notes) {
   field::LoopSums sums;
   std::size_t k = 0;
   for (int i = -s.N; i <= s.N; ++i) {
@@ -93,16 +93,16 @@ field::LoopSums take_grid(const field::Setup& s, RayOf ray_of, ApertureSamples& 
     const int M = field::row_half_count(s.D, s.h, x);
     for (int j = -M; j <= M; ++j, ++k) {
       const double y = j * s.h;
-      take_point(s, ray_of(k, x, y), x, y, samples, sums, console);
+      take_point(s, ray_of(k, x, y), static_cast<long>(k), x, y, samples, sums, notes);
     }
   }
   return sums;
 }
 
 field::LoopSums grid_loop(const field::Setup& s, const TraceSystem& system,
-                          ApertureSamples& samples, format::RecordSink& console) {
+                          ApertureSamples& samples, format::NoteSink& notes) {
   const auto trace = [&](std::size_t, double x, double y) { return trace_point(s, system, x, y); };
-  return take_grid(s, trace, samples, console);
+  return take_grid(s, trace, samples, notes);
 }
 
 // Traces every grid point's ray into work.rays, the rows handed out one at a
@@ -127,7 +127,7 @@ void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace
 // The grid loop with the rays traced first (on the workspace's threads when
 // the grid is large), then taken in the same order as grid_loop takes them.
 field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& system,
-                                 ApertureSamples& samples, format::RecordSink& console,
+                                 ApertureSamples& samples, format::NoteSink& notes,
                                  TraceWorkspace& work) {
   const long count = field::count_rows(s, work);
   const auto points = static_cast<std::size_t>(count);
@@ -137,19 +137,22 @@ field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& syste
   const auto traced = [&](std::size_t k, double, double) -> const RayResult& {
     return work.rays[k];
   };
-  return take_grid(s, traced, samples, console);
+  return take_grid(s, traced, samples, notes);
 }
 
 }  // namespace
 
-std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSamples& samples,
-                                       format::RecordSink& console, TraceWorkspace* work) {
+std::variant<ApertureField, core::Refusal> AMPLITUDE(params::ParameterTable& p,
+                                                     ApertureSamples& samples,
+                                                     format::NoteSink& notes,
+                                                     TraceWorkspace* work) {
   params::ParameterTable q = p;  // copied back only when the evaluation succeeds
-  const std::optional<field::Start> st = field::start(q, console);
-  if (!st) return std::nullopt;
-  const field::LoopSums sums = work ? traced_grid_loop(st->s, st->system, samples, console, *work)
-                                    : grid_loop(st->s, st->system, samples, console);
-  return field::finish(p, q, *st, sums, console);
+  const std::variant<field::Start, core::Refusal> started = field::start(q, notes);
+  if (const auto* refusal = std::get_if<core::Refusal>(&started)) return *refusal;
+  const field::Start& st = std::get<field::Start>(started);
+  const field::LoopSums sums = work ? traced_grid_loop(st.s, st.system, samples, notes, *work)
+                                    : grid_loop(st.s, st.system, samples, notes);
+  return field::finish(p, q, st, sums);
 }
 
 }  // namespace rays

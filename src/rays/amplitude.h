@@ -3,10 +3,11 @@
 
 #include <array>
 #include <limits>
-#include <optional>
+#include <variant>
 #include <vector>
 
-#include "format/format.h"
+#include "core/notes.h"
+#include "format/note_sink.h"
 #include "params/parameter_table.h"
 #include "rays/aperture.h"
 #include "rays/raytrace.h"
@@ -31,7 +32,9 @@ struct ArrayPoint {
   double reference = 0;  // reference amplitude of the grid point
   bool dropped = false;  // a ray fell into the blockage disc
   bool spills = false;   // judged by the last feed's ray
-  bool warns = false;    // a ray found a negative distance to the dish
+  // The distances t of the rays that came out negative, in feed order; the
+  // vector allocates only when a ray warns.
+  std::vector<double> negative_t;
 };
 
 // The threads and storage with which AMPLITUDE and AMPLITUDES trace the rays
@@ -56,19 +59,23 @@ inline constexpr long kParallelRays = 200;
 
 // Samples the aperture field of one feed into `samples` and writes parameters
 // 92, 124, 52, 53, 54, 134, 141, 150 and the geometry rows. The reference
-// amplitudes are stored on every call, whatever the reference mode.
+// amplitudes are stored on every call, whatever the reference mode. Rays
+// that find a negative distance to the dish are noted in `notes`, each at
+// its grid point, in grid order.
 //
-// nullopt when the evaluation is refused: one line on `console` says why and the
-// parameter table is left exactly as it was. A refusal of the design, the
-// wavelength, the grid size or a central ray that misses the dish comes before
-// any sample is written; a grid whose every ray is blocked or unlit is refused
-// after the loop, with the samples already overwritten.
+// The refusal when the field cannot be computed, with the parameter table
+// left exactly as it was. A refusal of the design, the wavelength, the grid
+// size or a central ray that misses the dish comes before any sample is
+// written; a grid whose every ray is blocked or unlit is refused after the
+// loop, with the samples already overwritten.
 //
 // With a workspace the rays are traced first, those of a large grid on its
 // pool's threads, over the subreflector hits kept from the last call when
-// only the feed has changed since; everything else, console records included,
-// follows the grid order, so the results are the same bits as without one.
-std::optional<ApertureField> AMPLITUDE(params::ParameterTable& p, ApertureSamples& samples,
-                                       format::RecordSink& console, TraceWorkspace* work = nullptr);
+// only the feed has changed since; everything else, notes included, follows
+// the grid order, so the results are the same bits as without one.
+std::variant<ApertureField, core::Refusal> AMPLITUDE(params::ParameterTable& p,
+                                                     ApertureSamples& samples,
+                                                     format::NoteSink& notes,
+                                                     TraceWorkspace* work = nullptr);
 
 }  // namespace rays

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "core/numeric.h"
-#include "rays/feed_array.h"
 #include "rays/field_steps.h"
 #include "rays/raytrace.h"
 
 namespace rays {
 namespace {
-
-constexpr int kLargestSide = 31;
 
 // One feed, ready for the grid loop: the tracer's inputs with the feed's own
 // offsets added to the common ones, its amplitude and its phase.
@@ -44,7 +41,7 @@ void sum_feeds(const Array& a, const SubreflectorHit& hit, double x, double y, d
                ArrayPoint& point) {
   for (const Feed& f : a.feeds) {
     const RayResult ray = RAYTRACE(f.system, hit);
-    point.warns = point.warns || ray.negative_distance;
+    if (ray.negative_distance) point.negative_t.push_back(ray.t);
     const bool reaches = ray.reaches_aperture;
     const double x_a = reaches ? ray.x_a : x, y_a = reaches ? ray.y_a : y;
     if (field::blocked(a.s, x_a, y_a)) {
@@ -82,24 +79,16 @@ ArrayPoint trace_point(const Array& a, double x, double y) {
   return point;
 }
 
-// The tracer's warnings of the rays at grid point (x, y), in feed order up to
-// the ray that drops the point.
-void warn_in_order(const Array& a, double x, double y, format::RecordSink& console) {
-  const double r = std::sqrt((x + a.s.x_c) * (x + a.s.x_c) + y * y);
-  const SubreflectorHit hit = hit_of(a, x, y, r);
-  for (const Feed& f : a.feeds) {
-    const RayResult ray = RAYTRACE(f.system, hit);
-    field::warn_negative_distance(ray, console);
-    const bool reaches = ray.reaches_aperture;
-    if (field::blocked(a.s, reaches ? ray.x_a : x, reaches ? ray.y_a : y)) return;
-  }
-}
-
 // Grid point (x, y) with the rays of its feeds: path range, the summed
 // amplitude and phase, spillover, reference amplitude.
-void take_point(const Array& a, const ArrayPoint& point, double x, double y,
-                ApertureSamples& samples, field::LoopSums& sums, format::RecordSink& console) {
-  if (point.warns) warn_in_order(a, x, y, console);
+void take_point(const Array& a, const ArrayPoint& point, long k, double x, double y,
+                ApertureSamples& samples, field::LoopSums& sums, format::NoteSink& notes) {
+  for (const double t : point.negative_t) {
+    RayResult warning;
+    warning.negative_distance = true;
+    warning.t = t;
+    field::note_negative_distance(warning, k, notes);
+  }
   sums.L_min = std::min(sums.L_min, point.L_min);
   sums.L_max = std::max(sums.L_max, point.L_max);
   if (point.dropped) return;
@@ -125,7 +114,7 @@ void take_point(const Array& a, const ArrayPoint& point, double x, double y,
 // taken with point_of(k, x, y) for grid point k (counted from 0).
 template <typename PointOf>
 field::LoopSums take_grid(const Array& a, PointOf point_of, ApertureSamples& samples,
-                          format::RecordSink& console) {
+                          format::NoteSink& notes) {
   field::LoopSums sums;
   std::size_t k = 0;
   for (int i = -a.s.N; i <= a.s.N; ++i) {
@@ -133,7 +122,7 @@ field::LoopSums take_grid(const Array& a, PointOf point_of, ApertureSamples& sam
     const int M = field::row_half_count(a.s.D, a.s.h, x);
     for (int j = -M; j <= M; ++j, ++k) {
       const double y = j * a.s.h;
-      take_point(a, point_of(k, x, y), x, y, samples, sums, console);
+      take_point(a, point_of(k, x, y), static_cast<long>(k), x, y, samples, sums, notes);
     }
   }
   return sums;
@@ -141,8 +130,8 @@ field::LoopSums take_grid(const Array& a, PointOf point_of, ApertureSamples& sam
 
 // Traces the feeds' rays of every grid point on the workspace's threads, the
 // rows handed out one at a time, then takes the points in grid order.
-field::LoopSums traced_grid_loop(const Array& a, ApertureSamples& samples,
-                                 format::RecordSink& console, TraceWorkspace& work) {
+field::LoopSums traced_grid_loop(const Array& a, ApertureSamples& samples, format::NoteSink& notes,
+                                 TraceWorkspace& work) {
   const auto count = static_cast<std::size_t>(field::count_rows(a.s, work));
   if (work.array_points.size() < count) work.array_points.resize(count);
   field::for_each_point(a.s, work, work.pool.threads(), [&](std::size_t k, double x, double y) {
@@ -151,16 +140,16 @@ field::LoopSums traced_grid_loop(const Array& a, ApertureSamples& samples,
   const auto traced = [&](std::size_t k, double, double) -> const ArrayPoint& {
     return work.array_points[k];
   };
-  return take_grid(a, traced, samples, console);
+  return take_grid(a, traced, samples, notes);
 }
 
-field::LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::RecordSink& console,
+field::LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::NoteSink& notes,
                           TraceWorkspace* work) {
   const long rays = field::grid_point_count(a.s.D, a.s.N) * static_cast<long>(a.feeds.size());
   if (work && work->pool.threads() > 1 && rays >= kParallelRays)
-    return traced_grid_loop(a, samples, console, *work);
+    return traced_grid_loop(a, samples, notes, *work);
   const auto trace = [&](std::size_t, double x, double y) { return trace_point(a, x, y); };
-  return take_grid(a, trace, samples, console);
+  return take_grid(a, trace, samples, notes);
 }
 
 // The first k feeds of the table.
@@ -195,53 +184,32 @@ std::optional<std::string> table_refusal(const FeedTable& t, int k) {
 }
 
 // The field once the table and the array size are settled.
-std::optional<ApertureField> array_field(params::ParameterTable& p, ApertureSamples& samples,
-                                         const FeedTable& feeds, int k, format::RecordSink& console,
-                                         TraceWorkspace* work) {
+std::variant<ApertureField, core::Refusal> array_field(params::ParameterTable& p,
+                                                       ApertureSamples& samples,
+                                                       const FeedTable& feeds, int k,
+                                                       format::NoteSink& notes,
+                                                       TraceWorkspace* work) {
   params::ParameterTable q = p;  // copied back only when the field succeeds
-  const std::optional<field::Start> st = field::start(q, console);
-  if (!st) return std::nullopt;
-  const std::vector<Feed> array = array_feeds(feeds, st->system, k);
+  const std::variant<field::Start, core::Refusal> started = field::start(q, notes);
+  if (const auto* refusal = std::get_if<core::Refusal>(&started)) return *refusal;
+  const field::Start& st = std::get<field::Start>(started);
+  const std::vector<Feed> array = array_feeds(feeds, st.system, k);
   const field::LoopSums sums =
-      grid_loop({st->s, st->system, array, amplitude_sum(feeds, k)}, samples, console, work);
-  return field::finish(p, q, *st, sums, console);
+      grid_loop({st.s, st.system, array, amplitude_sum(feeds, k)}, samples, notes, work);
+  return field::finish(p, q, st, sums);
 }
 
 }  // namespace
 
-ArraySize array_size(double code) {
-  // The 0.1 absorbs the representation error of the decimals.
-  const auto decimals = [](double shifted) {
-    const double pair = std::trunc(shifted - 100 * std::trunc(shifted / 100));
-    return std::isfinite(pair) ? static_cast<int>(std::clamp(pair, 0.0, double{kLargestSide})) : 0;
-  };
-  const double P = std::abs(code);
-  ArraySize size{decimals(100 * P + 0.1), decimals(10000 * P + 0.1)};
-  if (size.ny == 0) size.ny = size.nx;
-  return size;
-}
-
-double array_code(double code, ArraySize size) {
-  const double hundredth = static_cast<double>(0.01f);
-  const double value = std::trunc(std::abs(code)) + size.nx * hundredth + size.ny * 0.0001;
-  return std::copysign(value, code);
-}
-
-std::optional<ApertureField> AMPLITUDES(params::ParameterTable& p, ApertureSamples& samples,
-                                        FeedTable& feeds, const params::BaseName& base,
-                                        const format::LineSource& input,
-                                        format::RecordSink& console, TraceWorkspace* work) {
-  ArraySize size = array_size(p.par(30));
-  FEEDOFF(feeds, size.nx, size.ny, p.par(40), base, input, console);
-  // Parameter 30 now records the array the dialogue settled (a file may have
-  // changed its size), so that the next call reads the table the same way.
-  p.par(30) = array_code(p.par(30), size);
+std::variant<ApertureField, core::Refusal> AMPLITUDES(params::ParameterTable& p,
+                                                      ApertureSamples& samples,
+                                                      const FeedTable& feeds,
+                                                      format::NoteSink& notes,
+                                                      TraceWorkspace* work) {
+  const ArraySize size = array_size(p.par(30));
   const int k = size.nx * size.ny;
-  if (auto line = table_refusal(feeds, k)) {
-    console.record(*line);
-    return std::nullopt;
-  }
-  return array_field(p, samples, feeds, k, console, work);
+  if (auto line = table_refusal(feeds, k)) return core::Refusal{*line};
+  return array_field(p, samples, feeds, k, notes, work);
 }
 
 }  // namespace rays

@@ -34,7 +34,8 @@ struct ApertureSamples {
 
 // The feed array: NX rows of NY feeds, feed (i, j) at entry (i - 1) NY + j - 1.
 struct FeedTable {
-  static constexpr int kCapacity = 31 * 31;
+  static constexpr int kLargestSide = 31;  // rows, and feeds per row, that the table holds
+  static constexpr int kCapacity = kLargestSide * kLargestSide;
   std::array<double, kCapacity> x{};      // FEEDX, m
   std::array<double, kCapacity> y{};      // FEEDY, m
   std::array<double, kCapacity> z{};      // FEEDZ, m

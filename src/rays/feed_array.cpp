@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t kLineLength = 300;  // console and file lines are read as 300 characters
 constexpr std::size_t kNameLength = 12;   // characters of a typed file name
-constexpr int kLargestSide = 31;          // rows, and feeds per row, that the table holds
 constexpr double kExamplePi = 3.141592653589;
 
 constexpr const char* kNextEntry = ".  Next entry or \"ENTER\" to quit: ";
@@ -144,10 +143,11 @@ std::optional<std::string> read_size(FeedFile& file, const std::string& marker, 
   if (!status || status.items_read < 2) {
     return file.failure("the numbers of rows and columns were expected after \"Array size\"");
   }
-  if (nx < 1 || ny < 1 || nx > kLargestSide || ny > kLargestSide) {
+  if (nx < 1 || ny < 1 || nx > FeedTable::kLargestSide || ny > FeedTable::kLargestSide) {
     return "  Cannot use the feed array file \"" + file.name() + "\": " + std::to_string(nx) +
            " x " + std::to_string(ny) + " feeds; the table holds 1 to " +
-           std::to_string(kLargestSide) + " rows of 1 to " + std::to_string(kLargestSide);
+           std::to_string(FeedTable::kLargestSide) + " rows of 1 to " +
+           std::to_string(FeedTable::kLargestSide);
   }
   return std::nullopt;
 }
@@ -231,6 +231,33 @@ Side side_of(int n, double lambda) {
 }
 
 }  // namespace
+
+ArraySize array_size(double code) {
+  // The 0.1 absorbs the representation error of the decimals.
+  const auto decimals = [](double shifted) {
+    const double pair = std::trunc(shifted - 100 * std::trunc(shifted / 100));
+    return std::isfinite(pair)
+               ? static_cast<int>(std::clamp(pair, 0.0, double{FeedTable::kLargestSide}))
+               : 0;
+  };
+  const double P = std::abs(code);
+  ArraySize size{decimals(100 * P + 0.1), decimals(10000 * P + 0.1)};
+  if (size.ny == 0) size.ny = size.nx;
+  return size;
+}
+
+double array_code(double code, ArraySize size) {
+  const double hundredth = static_cast<double>(0.01f);
+  const double value = std::trunc(std::abs(code)) + size.nx * hundredth + size.ny * 0.0001;
+  return std::copysign(value, code);
+}
+
+void define_feed_array(params::ParameterTable& p, FeedTable& feeds, const params::BaseName& base,
+                       const format::LineSource& input, format::RecordSink& console) {
+  ArraySize size = array_size(p.par(30));
+  FEEDOFF(feeds, size.nx, size.ny, p.par(40), base, input, console);
+  p.par(30) = array_code(p.par(30), size);
+}
 
 void FEEDOFF(FeedTable& feeds, int& nx, int& ny, double lambda, const params::BaseName& base,
              const format::LineSource& input, format::RecordSink& console) {

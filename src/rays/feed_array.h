@@ -7,9 +7,30 @@
 
 #include "format/format.h"
 #include "params/base_name.h"
+#include "params/parameter_table.h"
 #include "rays/aperture.h"
 
 namespace rays {
+
+// The array size that a fractional parameter 30 carries.
+struct ArraySize {
+  int nx = 0;  // rows: the first two decimals of |parameter 30|
+  int ny = 0;  // feeds per row: the third and fourth decimals; 0 means nx
+};
+
+// Decodes parameter 30; each count is at most FeedTable::kLargestSide.
+ArraySize array_size(double code);
+
+// Parameter 30 rewritten for `size`: its whole part and sign kept, nx in the
+// first two decimals (0.01 in single precision), ny in the next two.
+double array_code(double code, ArraySize size);
+
+// The feed-array dialogue for the array that parameter 30 asks for (FEEDOFF
+// with its array size), run before an evaluation; parameter 30 then records
+// the size the dialogue settled (a file may have changed it), the size the
+// evaluation reads back. Throws core::FatalError at the end of the input.
+void define_feed_array(params::ParameterTable& p, FeedTable& feeds, const params::BaseName& base,
+                       const format::LineSource& input, format::RecordSink& console);
 
 // Supplies the feed table for an array of nx rows of ny feeds. While the table
 // has never been defined it asks for a feed-array file, or generates the

@@ -56,8 +56,11 @@ bool outputs_finite(const params::ParameterTable& p) {
   return true;
 }
 
-void warn_negative_distance(const RayResult& ray, format::RecordSink& console) {
-  if (ray.negative_distance) console.list(ray.t, "\t- distance\t!!!!!!");
+void note_negative_distance(const RayResult& ray, std::optional<long> grid_point,
+                            format::NoteSink& notes) {
+  const std::size_t first = notes.size();
+  rays::warn_negative_distance(ray, notes);
+  notes.place_since(first, grid_point, {});
 }
 
 void store(ApertureSamples& samples, int k, double x_a, double y_a, double amp, double phase,
@@ -162,32 +165,26 @@ double spillover_loss(const Setup& s, double spilled, double illpow, double rho_
   return 100 * (spilled + (taper * space) * (taper * space) * cells) / illpow;
 }
 
-std::optional<Start> start(params::ParameterTable& q, format::RecordSink& console) {
-  if (auto line = refusal_before_tracing(q)) {
-    console.record(*line);
-    return std::nullopt;
-  }
+std::variant<Start, core::Refusal> start(params::ParameterTable& q, format::NoteSink& notes) {
+  if (auto line = refusal_before_tracing(q)) return core::Refusal{*line};
   Start st{setup(q), trace_system(q), {}};
   // The central ray: inclination of the beam and the centre of the shadow.
   st.central = RAYTRACE(st.system, st.s.x_c, 0);
-  warn_negative_distance(st.central, console);
+  note_negative_distance(st.central, std::nullopt, notes);
   if (!st.central.reaches_aperture) {
-    console.record("  The central ray misses the dish: check parameters 10 to 24");
-    return std::nullopt;
+    return core::Refusal{"  The central ray misses the dish: check parameters 10 to 24"};
   }
   return st;
 }
 
-std::optional<ApertureField> finish(params::ParameterTable& p, params::ParameterTable& q,
-                                    const Start& st, const LoopSums& sums,
-                                    format::RecordSink& console) {
+std::variant<ApertureField, core::Refusal> finish(params::ParameterTable& p,
+                                                  params::ParameterTable& q, const Start& st,
+                                                  const LoopSums& sums) {
   if (sums.field.count == 0) {
-    console.record("  Every ray is blocked by the subreflector: raise parameter 30");
-    return std::nullopt;
+    return core::Refusal{"  Every ray is blocked by the subreflector: raise parameter 30"};
   }
   if (!(sums.field.illpow > 0)) {
-    console.record("  No ray is illuminated: check parameters 23, 24 and 41");
-    return std::nullopt;
+    return core::Refusal{"  No ray is illuminated: check parameters 23, 24 and 41"};
   }
   q.par(124) = st.s.beam_width;
   q.par(92) = st.s.theta_c * kDegrees;
@@ -199,8 +196,7 @@ std::optional<ApertureField> finish(params::ParameterTable& p, params::Parameter
   q.par(150) = sums.L_max >= sums.L_min ? sums.L_max - sums.L_min : 0;
   q.par(141) = spillover_loss(st.s, sums.spilled, sums.field.illpow, st.central.rho_d);
   if (!outputs_finite(q)) {
-    console.record("  Aperture field cannot be computed: no finite result for these values");
-    return std::nullopt;
+    return core::Refusal{"  Aperture field cannot be computed: no finite result for these values"};
   }
   p = q;
   return sums.field;

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <variant>
 
-#include "format/format.h"
+#include "core/notes.h"
+#include "format/note_sink.h"
 #include "params/parameter_table.h"
 #include "rays/amplitude.h"
 #include "rays/aperture.h"
@@ -47,9 +49,10 @@ std::optional<std::string> refusal_before_tracing(params::ParameterTable& p);
 // True when every parameter an aperture field writes is finite.
 bool outputs_finite(const params::ParameterTable& p);
 
-// The tracer's warning record for a ray whose distance to the dish came out
-// negative.
-void warn_negative_distance(const RayResult& ray, format::RecordSink& console);
+// The tracer's warning note for a ray whose distance to the dish came out
+// negative, placed at `grid_point` (none for the central ray).
+void note_negative_distance(const RayResult& ray, std::optional<long> grid_point,
+                            format::NoteSink& notes);
 
 // Stores sample k (counted from 0), narrowing it to single precision.
 void store(ApertureSamples& samples, int k, double x_a, double y_a, double amp, double phase,
@@ -123,15 +126,14 @@ struct Start {
 };
 
 // The refusals before tracing, the setup and the central ray traced on the
-// working copy q of the table. nullopt (one console line said why) when the
-// field is refused.
-std::optional<Start> start(params::ParameterTable& q, format::RecordSink& console);
+// working copy q of the table, or the refusal of the field.
+std::variant<Start, core::Refusal> start(params::ParameterTable& q, format::NoteSink& notes);
 
 // Checks the sums of the grid loop, writes the field's parameters into q and
-// copies q into p when every output is finite. nullopt (one console line said
-// why) when the field is refused; p is then untouched.
-std::optional<ApertureField> finish(params::ParameterTable& p, params::ParameterTable& q,
-                                    const Start& start, const LoopSums& sums,
-                                    format::RecordSink& console);
+// copies q into p when every output is finite; otherwise the refusal of the
+// field, with p untouched.
+std::variant<ApertureField, core::Refusal> finish(params::ParameterTable& p,
+                                                  params::ParameterTable& q, const Start& start,
+                                                  const LoopSums& sums);
 
 }  // namespace rays::field

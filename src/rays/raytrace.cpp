@@ -208,4 +208,8 @@ RayResult RAYTRACE(const params::ParameterTable& p, double r, double phi) {
   return RAYTRACE(trace_system(p), r, phi);
 }
 
+void warn_negative_distance(const RayResult& ray, format::RecordSink& sink) {
+  if (ray.negative_distance) sink.list(ray.t, "\t- distance\t!!!!!!");
+}
+
 }  // namespace rays

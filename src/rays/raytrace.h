@@ -2,6 +2,7 @@
 // and the dish to the aperture plane.
 #pragma once
 
+#include "format/format.h"
 #include "params/parameter_table.h"
 
 namespace rays {
@@ -61,5 +62,9 @@ RayResult RAYTRACE(const TraceSystem& s, const SubreflectorHit& hit);
 
 // The same for a single ray traced straight from the parameter table.
 RayResult RAYTRACE(const params::ParameterTable& p, double r, double phi);
+
+// Writes the warning record of a ray whose distance to the dish came out
+// negative (nothing for any other ray).
+void warn_negative_distance(const RayResult& ray, format::RecordSink& sink);
 
 }  // namespace rays

@@ -12,8 +12,8 @@
 #include "output/data_files.h"
 #include "output/report.h"
 #include "pattern/model.h"
-#include "pattern/rtpattern.h"
 #include "plots/plot_page.h"
+#include "run/console_evaluation.h"
 #include "run/cycle.h"
 #include "run/line_editor.h"
 #include "run/operations.h"
@@ -24,7 +24,7 @@ namespace run {
 
 Operations program_operations(pattern::Model& m, format::Console& console, plots::PlotPage& page) {
   Operations ops;
-  ops.evaluate = [&m, &console] { return pattern::RTPATTERN(m, console); };
+  ops.evaluate = [&m, &console] { return evaluate_on_console(m, console); };
   ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
   ops.subshape = [&m](int diameters, format::RecordSink& sink) {
     geometry::SUBSHAPE(m.params, diameters, sink);
@@ -51,7 +51,6 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
   if (options.line_editing) console.read_through(terminal_line_editor());
   try {
     auto model = std::make_unique<pattern::Model>();
-    model->console_input = [&console] { return console.read_line(); };
     plots::PlotPage page(console);  // the plot writer and curve drawer, kept for the run
     SetupLabels labels;
     start_up(tail, console, *model, labels);

@@ -11,7 +11,6 @@
 #include "format/printable.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
-#include "pattern/transform.h"
 #include "run/typed_line.h"
 
 namespace run {
@@ -264,7 +263,6 @@ void start_up(const std::string& tail, format::Console& console, pattern::Model&
   }
 
   m.base.write_from(m.base.base_end, ".ps");
-  pattern::SINARRAY(m.sines);
   if (!params::recompute_aperture_height(m.params)) {
     console.list("  Parameter 42 not computed: parameters 00 to 02 give no finite height.");
   }

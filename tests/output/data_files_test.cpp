@@ -52,17 +52,17 @@ class DataFiles : public ::testing::Test {
     for (int j = 0; j <= 24; ++j) {
       for (int i = 0; i <= 24; ++i) {
         const std::size_t k = static_cast<std::size_t>(25 * j + i);
-        m_->pattern.u[k] = static_cast<float>(0.2 * (i - 12));
-        m_->pattern.v[k] = static_cast<float>(0.2 * (j - 12));
-        m_->pattern.pow[k] = static_cast<float>(1000 * k);
-        m_->pattern.res[k] = -1.5f;
+        m_->tables.pattern.u[k] = static_cast<float>(0.2 * (i - 12));
+        m_->tables.pattern.v[k] = static_cast<float>(0.2 * (j - 12));
+        m_->tables.pattern.pow[k] = static_cast<float>(1000 * k);
+        m_->tables.pattern.res[k] = -1.5f;
       }
     }
     for (std::size_t k = 0; k < 3; ++k) {
-      m_->aperture.x[k] = 1.25f * static_cast<float>(k);
-      m_->aperture.y[k] = -2.5f;
-      m_->aperture.amp[k] = 0.75f;
-      m_->aperture.phase[k] = -0.125f;
+      m_->tables.aperture.x[k] = 1.25f * static_cast<float>(k);
+      m_->tables.aperture.y[k] = -2.5f;
+      m_->tables.aperture.amp[k] = 0.75f;
+      m_->tables.aperture.phase[k] = -0.125f;
     }
   }
   void TearDown() override {

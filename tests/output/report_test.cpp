@@ -152,21 +152,6 @@ TEST(ReportOfAnEmptyTable, WritesEveryBlockWithoutDigitsForUndefinedValues) {
   }
 }
 
-TEST(FeedCounts, DecimalsOfTheRayParameterGiveTheArraySize) {
-  struct Case {
-    double p30;
-    int nx, ny;
-  };
-  const Case cases[] = {{20, 0, 0},      {20.03, 3, 3},  {20.0302, 3, 2},
-                        {20.99, 31, 31}, {-20.05, 5, 5}, {20.0540, 5, 31}};
-  for (const Case c : cases) {
-    SCOPED_TRACE(c.p30);
-    const output::FeedCounts n = output::feed_counts(c.p30);
-    EXPECT_EQ(n.nx, c.nx);
-    EXPECT_EQ(n.ny, c.ny);
-  }
-}
-
 TEST_F(Report, FeedArrayListsEveryFeedOnlyForMoreThanOneFeed) {
   const std::string heading = "   Feed array offsets [m], amplitudes and phases [rad]";
   EXPECT_EQ(find(report(), heading), -1);
@@ -202,10 +187,10 @@ class RaySamples : public Report {
     m_->params.par(30) = 2;
     results_.ray_count = 20;
     for (std::size_t e = 0; e < 25; ++e) {
-      m_->aperture.x[e] = static_cast<float>(e + 1);
-      m_->aperture.y[e] = -static_cast<float>(e + 1);
-      m_->aperture.amp[e] = 0.5f;
-      m_->aperture.phase[e] = 0.25f;
+      m_->tables.aperture.x[e] = static_cast<float>(e + 1);
+      m_->tables.aperture.y[e] = -static_cast<float>(e + 1);
+      m_->tables.aperture.amp[e] = 0.5f;
+      m_->tables.aperture.phase[e] = 0.25f;
     }
   }
   // The records after `heading`.
@@ -266,8 +251,8 @@ TEST_F(Report, PatternSectionsCrossAtTheGridCentre) {
   m_->params.par(32) = 2;
   for (std::size_t k = 0; k < 9; ++k) {
     const float v = static_cast<float>(k);
-    m_->pattern.u[k] = v, m_->pattern.v[k] = -v, m_->pattern.pow[k] = 100 * v;
-    m_->pattern.noph[k] = 0.5f, m_->pattern.ref[k] = -3.25f;
+    m_->tables.pattern.u[k] = v, m_->tables.pattern.v[k] = -v, m_->tables.pattern.pow[k] = 100 * v;
+    m_->tables.pattern.noph[k] = 0.5f, m_->tables.pattern.ref[k] = -3.25f;
   }
   const std::vector<std::string> lines = report();
   ASSERT_GE(lines.size(), 11u);

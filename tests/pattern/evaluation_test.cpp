@@ -15,6 +15,7 @@
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
 #include "support/designs.h"
+#include "support/evaluate_model.h"
 
 namespace pattern {
 namespace {
@@ -31,7 +32,6 @@ constexpr double kWidthAgreement = 0.03;
 class Evaluation : public ::testing::Test {
  protected:
   Evaluation() {
-    SINARRAY(m.sines);
     auto& p = m.params;
     testsupport::load_symmetric_design(p);
     p.par(30) = 10;
@@ -41,7 +41,9 @@ class Evaluation : public ::testing::Test {
     p.par(34) = 1.5;
   }
 
-  std::optional<EvaluationResult> evaluate() { return RTPATTERN(m, console); }
+  std::optional<EvaluationResult> evaluate() {
+    return testsupport::evaluate_model(m, console.lines);
+  }
   double par(int n) const { return m.params.par(n); }
   int count() const {
     const int nu = static_cast<int>(std::abs(par(31))), nv = static_cast<int>(std::abs(par(32)));
@@ -51,7 +53,7 @@ class Evaluation : public ::testing::Test {
     for (double v : m.params.values()) {
       if (!std::isfinite(v)) return false;
     }
-    const PatternTable& t = m.pattern;
+    const PatternTable& t = m.tables.pattern;
     for (int k = 0; k < count(); ++k) {
       for (const auto* col : {&t.u, &t.v, &t.pow, &t.noph, &t.ref, &t.res}) {
         if (!std::isfinite((*col)[k])) return false;
@@ -83,7 +85,7 @@ TEST_F(Evaluation, ASymmetricUnperturbedAntennaHasNoLossesDeviationOrResidua) {
     EXPECT_NEAR(par(151), 0, kRoundingPercent);
     EXPECT_NEAR(par(152), 0, kRoundingPercent);
     for (int k = 0; k < count(); ++k) {
-      ASSERT_NEAR(m.pattern.res[k], 0, 1e-6 * r->p_max) << k;
+      ASSERT_NEAR(m.tables.pattern.res[k], 0, 1e-6 * r->p_max) << k;
     }
     EXPECT_TRUE(console.lines.empty());
   }
@@ -92,12 +94,12 @@ TEST_F(Evaluation, ASymmetricUnperturbedAntennaHasNoLossesDeviationOrResidua) {
 TEST_F(Evaluation, IndexTwoComputesThePhaselessPatternAtTheCentreOnly) {
   m.params.par(43) = 2;
   ASSERT_TRUE(evaluate());
-  EXPECT_EQ(m.pattern.noph[0], 0);  // never written
-  EXPECT_GT(m.pattern.noph[count() / 2], 0);
-  EXPECT_GT(m.pattern.ref[0], 0);
+  EXPECT_EQ(m.tables.pattern.noph[0], 0);  // never written
+  EXPECT_GT(m.tables.pattern.noph[count() / 2], 0);
+  EXPECT_GT(m.tables.pattern.ref[0], 0);
   m.params.par(43) = 3;
   ASSERT_TRUE(evaluate());
-  EXPECT_GT(m.pattern.noph[0], 0);
+  EXPECT_GT(m.tables.pattern.noph[0], 0);
 }
 
 TEST_F(Evaluation, HalfPowerWidthsAgreeWithTheClosedForm) {
@@ -160,7 +162,7 @@ TEST_F(Evaluation, OddGridCountsAreMadeEvenWithTheirSign) {
     EXPECT_EQ(par(31), c.even31);
     EXPECT_EQ(par(32), c.even32);
     // Rows 0 and 1 are one u step apart: 2 parameter 33 / Nu in lambda/D.
-    EXPECT_NEAR(m.pattern.u[1] - m.pattern.u[0], 2 * par(33) / c.nu, 1e-6);
+    EXPECT_NEAR(m.tables.pattern.u[1] - m.tables.pattern.u[0], 2 * par(33) / c.nu, 1e-6);
   }
 }
 
@@ -179,7 +181,8 @@ TEST_F(Evaluation, AGridLargerThanThePatternTableIsRefused) {
   m.params.par(30) = 2;
   ASSERT_TRUE(evaluate());
   const auto before = m.params.values();
-  const std::vector<core::Stored> pow_before(m.pattern.pow.begin(), m.pattern.pow.end());
+  const std::vector<core::Stored> pow_before(m.tables.pattern.pow.begin(),
+                                             m.tables.pattern.pow.end());
   struct Case {
     double p31, p32;
     bool refused;
@@ -200,19 +203,19 @@ TEST_F(Evaluation, AGridLargerThanThePatternTableIsRefused) {
       for (int i = params::index_of(60); i < params::kParameterCount; ++i) {
         EXPECT_EQ(m.params[i], before[i]) << params::number_of(i);
       }
-      EXPECT_TRUE(std::equal(pow_before.begin(), pow_before.end(), m.pattern.pow.begin()));
+      EXPECT_TRUE(std::equal(pow_before.begin(), pow_before.end(), m.tables.pattern.pow.begin()));
     }
   }
 }
 
-TEST_F(Evaluation, AFeedArrayIsRefusedWithOneLineWhileItCannotBeEvaluated) {
+TEST_F(Evaluation, AFeedArrayWithoutFeedsIsRefusedWithOneLine) {
   ASSERT_TRUE(evaluate());
   const auto before = m.params.values();
   m.params.par(30) = 10.0303;
   console.lines.clear();
   EXPECT_FALSE(evaluate());
   ASSERT_EQ(console.lines.size(), 1u);
-  EXPECT_THAT(console.lines[0], HasSubstr("parameter 30"));
+  EXPECT_THAT(console.lines[0], HasSubstr("feed amplitudes sum to zero"));
   for (int i = params::index_of(60); i < params::kParameterCount; ++i) {
     EXPECT_EQ(m.params[i], before[i]) << params::number_of(i);
   }
@@ -232,7 +235,7 @@ TEST_F(Evaluation, WithoutAReferencePatternTheResiduaAreZeroNotStale) {
     ASSERT_TRUE(evaluate());
     EXPECT_EQ(par(151), 0);
     EXPECT_EQ(par(152), 0);
-    for (int k = 0; k < count(); ++k) ASSERT_EQ(m.pattern.res[k], 0) << k;
+    for (int k = 0; k < count(); ++k) ASSERT_EQ(m.tables.pattern.res[k], 0) << k;
   }
   // The decentering loss compares with the reference amplitudes whatever the
   // index (1 alone replaces the amplitudes themselves).
@@ -276,7 +279,14 @@ TEST_F(Evaluation, DegenerateGridsLeaveNoNaN) {
 
 TEST(BeamFigures, AZeroPatternSetsItsFiguresToZeroAndSaysSo) {
   // Every power 0: the last of the equal maxima is the peak.
-  Model m;
+  Model model;
+  EvaluationContext m{model.params,
+                      model.tables.aperture,
+                      model.tables.pattern,
+                      model.tables.residua,
+                      model.workspace.sines,
+                      model.workspace.transforms,
+                      model.workspace.reference_sums};
   m.params.par(0) = 32;
   m.params.par(40) = 0.06;
   PatternGrid g;
@@ -289,14 +299,17 @@ TEST(BeamFigures, AZeroPatternSetsItsFiguresToZeroAndSaysSo) {
   s.k_max = g.count - 1;
   s.field = {0, 0, 0};
   EvaluationResult out;
-  format::RecordBuffer console;
-  beam_figures(m, g, s, out, console);
+  format::NoteSink notes;
+  beam_figures(m, g, s, out, notes);
   for (double v : m.params.values()) EXPECT_TRUE(std::isfinite(v));
-  for (int k = 0; k < g.count; ++k) EXPECT_EQ(m.pattern.res[k], 0);
+  for (int k = 0; k < g.count; ++k) EXPECT_EQ(model.tables.pattern.res[k], 0);
   for (int number : {140, 142, 143, 144, 151, 152, 153, 154}) EXPECT_EQ(m.params.par(number), 0);
-  ASSERT_EQ(console.lines.size(), 1u);
-  EXPECT_THAT(console.lines[0], HasSubstr("Division by zero"));
-  EXPECT_THAT(console.lines[0], HasSubstr("residua"));
+  ASSERT_EQ(notes.notes().size(), 1u);
+  EXPECT_THAT(notes.notes()[0].text, HasSubstr("Division by zero"));
+  EXPECT_THAT(notes.notes()[0].text, HasSubstr("residua"));
+  EXPECT_THAT(notes.notes()[0].parameters,
+              ::testing::UnorderedElementsAre(140, 142, 143, 144, 151, 152, 153, 154))
+      << "the note names the parameters it set to 0";
 }
 
 }  // namespace

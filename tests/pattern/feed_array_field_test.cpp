@@ -4,66 +4,62 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "format/format.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
-#include "pattern/transform.h"
+#include "rays/amplitudes.h"
+#include "rays/feed_array.h"
 #include "support/designs.h"
 
 namespace pattern {
 namespace {
 
-int count_of(const std::vector<std::string>& lines, const std::string& part) {
-  int n = 0;
-  for (const std::string& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;
-  return n;
+using ::testing::HasSubstr;
+
+// The symmetric design with a 3 x 3 feed array on a small grid.
+class FeedArrayEvaluation : public ::testing::Test {
+ protected:
+  FeedArrayEvaluation() {
+    testsupport::load_symmetric_design(p);
+    p.par(20) = 0.01;
+    p.par(30) = 10.0303;
+    p.par(31) = 12;
+    p.par(32) = 12;
+    p.par(33) = 1.5;
+    p.par(34) = 1.5;
+    p.par(43) = 2;
+  }
+  params::ParameterTable p;
+  rays::FeedTable feeds;
+  Workspace ws;
+  Tables tables;
+};
+
+TEST_F(FeedArrayEvaluation, TheExampleArrayEvaluatesToFiniteFiguresWithoutTouchingItsInputs) {
+  rays::example_array(feeds, 3, 3, p.par(40));
+  const rays::FeedTable given = feeds;
+  const auto outcome = RTPATTERN(p, feeds, ws, tables);
+  ASSERT_TRUE(std::holds_alternative<Evaluation>(outcome));
+  const Evaluation& e = std::get<Evaluation>(outcome);
+  EXPECT_GT(e.result.ray_count, 300);
+  EXPECT_GT(e.result.p_max, 0);
+  for (double v : e.params.values()) ASSERT_TRUE(std::isfinite(v));
+  for (int k = 0; k < e.result.ray_count; ++k) {
+    ASSERT_TRUE(std::isfinite(tables.aperture.amp[static_cast<std::size_t>(k)])) << k;
+  }
+  EXPECT_EQ(e.params.par(20), 0.01);
+  EXPECT_EQ(e.params.par(30), p.par(30));
+  EXPECT_EQ(feeds.x, given.x);
+  EXPECT_EQ(feeds.amp, given.amp);
 }
 
-TEST(FeedArrayEvaluation, TheThreeByThreeExampleEvaluatesToFiniteFigures) {
-  Model m;
-  SINARRAY(m.sines);
-  auto& p = m.params;
-  testsupport::load_symmetric_design(p);
-  p.par(20) = 0.01;
-  p.par(30) = 10.0303;
-  p.par(31) = 12;
-  p.par(32) = 12;
-  p.par(33) = 1.5;
-  p.par(34) = 1.5;
-  p.par(43) = 2;
-  // ENTER at the definition makes the example; ENTER at the later edit
-  // dialogue keeps it.
-  const std::vector<std::string> typed = {"", ""};
-  std::size_t next = 0;
-  m.console_input = [&]() -> std::optional<std::string> {
-    if (next == typed.size()) return std::nullopt;
-    return typed[next++];
-  };
-  format::RecordBuffer console(81);
-
-  for (int pass = 1; pass <= 2; ++pass) {
-    SCOPED_TRACE(pass);
-    const std::optional<EvaluationResult> r = RTPATTERN(m, console);
-    ASSERT_TRUE(r);
-    EXPECT_GT(r->ray_count, 300);
-    EXPECT_GT(r->p_max, 0);
-    for (double v : p.values()) ASSERT_TRUE(std::isfinite(v));
-    for (int k = 0; k < r->ray_count; ++k) {
-      ASSERT_TRUE(std::isfinite(m.aperture.amp[static_cast<std::size_t>(k)])) << k;
-    }
-    EXPECT_EQ(p.par(20), 0.01);
-    EXPECT_EQ(p.par(21), 0);
-    EXPECT_NEAR(p.par(30), 10.0303, 1e-8);
-  }
-  EXPECT_EQ(next, 2u);
-  EXPECT_EQ(m.feeds.definitions, 1);
-  EXPECT_EQ(m.feeds.amp[8], 1);
-  EXPECT_DOUBLE_EQ(m.feeds.x[0], -0.75 * p.par(40));
-  EXPECT_EQ(count_of(console.lines, "Offsets, amp's and phases of feed array required."), 1);
-  EXPECT_EQ(count_of(console.lines, "Warning: This is feed array mode!"), 1);
+TEST_F(FeedArrayEvaluation, AFeedTableNeverDefinedIsRefusedWithItsLine) {
+  const auto outcome = RTPATTERN(p, feeds, ws, tables);
+  ASSERT_TRUE(std::holds_alternative<core::Refusal>(outcome));
+  EXPECT_THAT(std::get<core::Refusal>(outcome).line, HasSubstr("feed amplitudes sum to zero"));
 }
 
 }  // namespace

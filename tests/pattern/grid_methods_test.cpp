@@ -21,7 +21,9 @@
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
+#include "rays/feed_array.h"
 #include "rays/worker_pool.h"
+#include "support/evaluate_model.h"
 
 namespace pattern {
 namespace {
@@ -205,7 +207,6 @@ TEST_F(GridMethods, EvaluationGridsAgreeWithThePointByPointSums) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Model m;
-    SINARRAY(m.sines);
     params::load_defaults(m.params);
     params::recompute_aperture_height(m.params);
     m.params.par(20) = 0.03;  // a feed offset moves the beam off the axis
@@ -213,16 +214,16 @@ TEST_F(GridMethods, EvaluationGridsAgreeWithThePointByPointSums) {
     m.params.par(31) = c.nu;
     m.params.par(32) = c.nv;
     m.params.par(33) = m.params.par(34) = c.extent;
-    m.console_input = [] { return std::optional<std::string>(""); };
-    format::RecordBuffer console;
-    const auto r = RTPATTERN(m, console);
+    rays::example_array(m.feeds, 5, 5, m.params.par(40));
+    std::vector<std::string> notes;
+    const auto r = testsupport::evaluate_model(m, notes);
     ASSERT_TRUE(r);
     const double to_rad = 2 * core::kPi / m.params.par(0);
     const int nu = static_cast<int>(std::abs(c.nu)), nv = static_cast<int>(std::abs(c.nv));
     const std::vector<double> u = axis(nu + 1, 2 * c.extent * to_rad / nu);
     const std::vector<double> v = axis(nv + 1, 2 * c.extent * to_rad / nv);
     const Transform t = c.nv > 0 ? Transform::Exact : Transform::Table;
-    const auto& a = m.aperture;
+    const auto& a = m.tables.aperture;
     expect_agreement({u, v, r->u_c * to_rad, r->v_c * to_rad, t},
                      {a.x, a.y, a.amp, a.phase, r->ray_count, true});
     expect_agreement({u, v, 0, 0, t}, {a.grid_x, a.grid_y, a.ref_amp, {}, r->ray_count, false});

@@ -28,6 +28,7 @@
 #include "postscript/plot_capture.h"
 #include "postscript/rendered_page.h"
 #include "rays/raytrace.h"
+#include "support/evaluate_model.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class HandPage : public ::testing::Test {
     p.par(152) = 20;
     name_files(dir.file("RT80_"));
 
-    auto& t = m.pattern;
+    auto& t = m.tables.pattern;
     for (int k = 0; k < 9; ++k) {
       const auto i = static_cast<float>(k % 3), j = static_cast<float>(k / 3);
       t.u[static_cast<std::size_t>(k)] = 2 * i - 2;
@@ -218,7 +219,7 @@ TEST_F(HandPage, CentralCutIsScaledLiftedAndCappedAsTheModeAsks) {
 }
 
 TEST_F(HandPage, LowerPanelAddsTheResiduaSectionsToTheReportAndRestoresThem) {
-  const std::vector<float> before(m.pattern.res.begin(), m.pattern.res.begin() + 9);
+  const std::vector<float> before(m.tables.pattern.res.begin(), m.tables.pattern.res.begin() + 9);
   compose(0);
   EXPECT_THAT(
       report_records(),
@@ -228,7 +229,8 @@ TEST_F(HandPage, LowerPanelAddsTheResiduaSectionsToTheReportAndRestoresThem) {
                   "", " Central section (u0,v,Difference); Nv =    3",
                   "        0.00      -1.00      -0.50", "        0.00       0.00       1.00",
                   "        0.00       1.00       2.50"));
-  for (std::size_t k = 0; k < before.size(); ++k) EXPECT_FLOAT_EQ(m.pattern.res[k], before[k]);
+  for (std::size_t k = 0; k < before.size(); ++k)
+    EXPECT_FLOAT_EQ(m.tables.pattern.res[k], before[k]);
 }
 
 TEST_F(HandPage, WithoutAReferencePatternThereIsNoLowerPanelAndNoReportRecord) {
@@ -313,10 +315,10 @@ TEST_F(HandPage, InsetColoursEachRayByPhaseAndAmplitude) {
   const Ray kRays[] = {
       {10, 0, 0, 1}, {-10, 20, 2, two_pi * (f_c + 0.25)}, {0, -20, 0.5f, two_pi * (f_c - 0.25)}};
   for (std::size_t k = 0; k < 3; ++k) {
-    m.aperture.x[k] = kRays[k].x;
-    m.aperture.y[k] = kRays[k].y;
-    m.aperture.amp[k] = kRays[k].amp;
-    m.aperture.phase[k] = static_cast<float>(kRays[k].phase);
+    m.tables.aperture.x[k] = kRays[k].x;
+    m.tables.aperture.y[k] = kRays[k].y;
+    m.tables.aperture.amp[k] = kRays[k].amp;
+    m.tables.aperture.phase[k] = static_cast<float>(kRays[k].phase);
   }
   m.params.par(134) = 0;
 
@@ -372,7 +374,7 @@ TEST_F(HandPage, CutsLongerThanTheDrawerTakesAreLeftOffWithOneLine) {
   values.nv = 2;
   values.pattern_points = 303 * 3;
   results.k_max = 303 + 151;
-  auto& t = m.pattern;
+  auto& t = m.tables.pattern;
   for (std::size_t k = 0; k < 909; ++k) {
     t.u[k] = static_cast<float>(k % 303) / 100 - 1.51f;
     t.v[k] = static_cast<float>(k / 303) - 1;
@@ -394,14 +396,14 @@ TEST_F(HandPage, SingleCutWithoutPowerStillGivesFiniteCoordinates) {
   values.pattern_points = 3;
   values.peak_power = 0;
   results.k_max = 0;
-  for (int k = 0; k < 3; ++k) m.pattern.pow[static_cast<std::size_t>(k)] = 0;
+  for (int k = 0; k < 3; ++k) m.tables.pattern.pow[static_cast<std::size_t>(k)] = 0;
   compose(0);
   const std::string bytes = plot_test::file_bytes(plot_path());
   EXPECT_EQ(bytes.find('*'), std::string::npos);
   EXPECT_EQ(bytes.find("nan"), std::string::npos);
   EXPECT_EQ(bytes.find("inf"), std::string::npos);
   for (int k = 0; k < 3; ++k)
-    EXPECT_TRUE(std::isfinite(m.pattern.res[static_cast<std::size_t>(k)]));
+    EXPECT_TRUE(std::isfinite(m.tables.pattern.res[static_cast<std::size_t>(k)]));
 }
 
 // ---------------------------------------------------------------- rendered pages
@@ -417,7 +419,6 @@ using plot_test::render;
 class RenderedPage : public ::testing::Test {
  protected:
   RenderedPage() : page(console, plot_test::fixed_time) {
-    pattern::SINARRAY(m.sines);
     auto& p = m.params;
     params::load_defaults(p);
     params::recompute_aperture_height(p);
@@ -430,7 +431,8 @@ class RenderedPage : public ::testing::Test {
   // Evaluates with the reference index, composes the page and renders it.
   Image compose_and_render(int plot_mode, double reference, const std::string& stem = "RT80_") {
     m.params.par(43) = reference;
-    const auto evaluated = pattern::RTPATTERN(m, console);
+    std::vector<std::string> notes;
+    const auto evaluated = testsupport::evaluate_model(m, notes);
     EXPECT_TRUE(evaluated);
     if (!evaluated) return {};
     m.base.write_from(1, dir.file(stem) + ".ps");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/numeric.h"
@@ -34,15 +35,23 @@ constexpr double kPi = core::kPi;
 
 using rays_test::field_table;
 
+// The field or nothing, and the texts of the notes then of the refusal line.
 struct FieldRun {
   std::optional<ApertureField> field;
   std::vector<std::string> console;
+  std::vector<core::Note> notes;
 };
 
 FieldRun run(ParameterTable& p, ApertureSamples& samples) {
-  format::RecordBuffer console;
-  FieldRun r{AMPLITUDE(p, samples, console), {}};
-  r.console = console.lines;
+  format::NoteSink notes;
+  const auto outcome = AMPLITUDE(p, samples, notes);
+  FieldRun r{{}, {}, notes.take()};
+  for (const core::Note& n : r.notes) r.console.push_back(n.text);
+  if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
+    r.console.push_back(refusal->line);
+  } else {
+    r.field = std::get<ApertureField>(outcome);
+  }
   return r;
 }
 
@@ -300,12 +309,20 @@ TEST(ApertureField, SteepRayBehindTheDishWritesTheDistanceWarning) {
   const FieldRun r = run(p, s);
   ASSERT_TRUE(r.field);
   ASSERT_FALSE(r.console.empty());
-  // Free format: the negative distance as a double, then the 18-character text.
-  for (const std::string& line : r.console) {
+  // Free format: the negative distance as a double, then the 18-character
+  // text; each grid point's note placed there, in grid order.
+  long last_point = -1;
+  for (const core::Note& note : r.notes) {
+    const std::string& line = note.text;
     SCOPED_TRACE(line);
     ASSERT_THAT(line, EndsWith("\t- distance\t!!!!!!"));
     EXPECT_LT(std::stod(line.substr(0, line.size() - 18)), 0);
+    if (note.grid_point) {
+      EXPECT_GT(*note.grid_point, last_point);
+      last_point = *note.grid_point;
+    }
   }
+  EXPECT_GE(last_point, 0) << "the grid points' warnings carry their place";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/numeric.h"
@@ -44,6 +45,7 @@ TEST(ArraySize, ParameterThirtyCarriesRowsAndColumnsInItsDecimals) {
   const Case cases[] = {
       {20.0507, 5, 7}, {20.05, 5, 5},   {20.99, 31, 31},  {-3.0203, 2, 3},
       {0.1, 10, 10},   {20.0003, 0, 3}, {12.0131, 1, 31}, {7.3199, 31, 31},
+      {20, 0, 0},      {20.0302, 3, 2}, {20.0540, 5, 31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -90,17 +92,37 @@ using rays_test::field_table;
 
 struct FieldRun {
   std::optional<ApertureField> field;
-  std::vector<std::string> console;
+  std::vector<std::string> console;  // the dialogue's records, the notes, the refusal line
 };
 
+// The feed-array dialogue on the typed lines, then the field, as the console
+// program runs them.
 FieldRun run_array(ParameterTable& p, ApertureSamples& samples, FeedTable& feeds,
                    std::vector<std::string> typed = {""},
                    const params::BaseName& base = params::BaseName{}) {
   rays_test::TypedLines lines(std::move(typed));
   format::RecordBuffer console(81);
-  FieldRun r{rays::AMPLITUDES(p, samples, feeds, base, lines.source(), console), {}};
-  r.console = console.lines;
+  rays::define_feed_array(p, feeds, base, lines.source(), console);
+  format::NoteSink notes;
+  const auto outcome = rays::AMPLITUDES(p, samples, feeds, notes);
+  FieldRun r{{}, console.lines};
+  for (const core::Note& n : notes.notes()) r.console.push_back(n.text);
+  if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
+    r.console.push_back(refusal->line);
+  } else {
+    r.field = std::get<ApertureField>(outcome);
+  }
   return r;
+}
+
+// The single-feed field, nullopt when refused; the notes' texts into `lines`.
+std::optional<ApertureField> single_field(ParameterTable& p, ApertureSamples& samples,
+                                          std::vector<std::string>& lines) {
+  format::NoteSink notes;
+  const auto outcome = rays::AMPLITUDE(p, samples, notes);
+  for (const core::Note& n : notes.notes()) lines.push_back(n.text);
+  if (std::holds_alternative<core::Refusal>(outcome)) return std::nullopt;
+  return std::get<ApertureField>(outcome);
 }
 
 TEST(FeedArrayField, ASingleCentredFeedReproducesTheSingleFeedField) {
@@ -137,8 +159,8 @@ TEST(FeedArrayField, ASingleCentredFeedReproducesTheSingleFeedField) {
     array.par(30) = c.N + 0.0101;
     ApertureSamples s1, s2;
     FeedTable feeds = table_of_feeds({Feed{}});
-    format::RecordBuffer console;
-    const std::optional<ApertureField> f1 = rays::AMPLITUDE(single, s1, console);
+    std::vector<std::string> console;
+    const std::optional<ApertureField> f1 = single_field(single, s1, console);
     const FieldRun r2 = run_array(array, s2, feeds);
     ASSERT_TRUE(f1 && r2.field);
     ASSERT_EQ(r2.field->count, f1->count);
@@ -186,12 +208,12 @@ TEST(FeedArrayField, WarnsOfEveryNegativeDistanceInGridOrder) {
     return w;
   };
   ApertureSamples s1, s2;
-  format::RecordBuffer console(81);
-  ASSERT_TRUE(rays::AMPLITUDE(single, s1, console));
+  std::vector<std::string> console;
+  ASSERT_TRUE(single_field(single, s1, console));
   FeedTable feeds = table_of_feeds({Feed{}});
   const FieldRun r = run_array(array, s2, feeds);
   ASSERT_TRUE(r.field);
-  const std::vector<std::string> want = warnings(console.lines);
+  const std::vector<std::string> want = warnings(console);
   EXPECT_GT(want.size(), 2u);  // the central ray's and those of grid points
   EXPECT_EQ(warnings(r.console), want);
 }
@@ -260,8 +282,8 @@ TEST(FeedArrayField, EachGridPointSumsTheFeedsRaysAsComplexFields) {
 TEST(FeedArrayField, TwoFeedsInAntiphaseCancelAndInPhaseAddUp) {
   ParameterTable base = field_table(kSymmetric, 12);
   ApertureSamples one;
-  format::RecordBuffer console;
-  const std::optional<ApertureField> single = rays::AMPLITUDE(base, one, console);
+  std::vector<std::string> console;
+  const std::optional<ApertureField> single = single_field(base, one, console);
   ASSERT_TRUE(single);
   for (double phase : {0.0, kPi}) {
     SCOPED_TRACE(phase);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "designs.h"
@@ -28,11 +29,21 @@ struct FieldRun {
   std::vector<std::string> console;
 };
 
+// The field or nothing; the notes' texts, then the refusal line.
+template <typename Outcome>
+void take(const Outcome& outcome, format::NoteSink& notes, FieldRun& r) {
+  for (const core::Note& n : notes.notes()) r.console.push_back(n.text);
+  if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
+    r.console.push_back(refusal->line);
+  } else {
+    r.field = std::get<ApertureField>(outcome);
+  }
+}
+
 FieldRun run(const ParameterTable& start, ApertureSamples& samples, rays::TraceWorkspace* work) {
   FieldRun r{std::nullopt, start, {}};
-  format::RecordBuffer console;
-  r.field = rays::AMPLITUDE(r.p, samples, console, work);
-  r.console = console.lines;
+  format::NoteSink notes;
+  take(rays::AMPLITUDE(r.p, samples, notes, work), notes, r);
   return r;
 }
 
@@ -161,11 +172,8 @@ FieldRun run_array(const ParameterTable& start, ApertureSamples& samples, int n,
   FieldRun r{std::nullopt, start, {}};
   rays::FeedTable feeds;
   rays::example_array(feeds, n, n, 0.06);
-  feeds.definitions = 1;  // ENTER keeps the table
-  const format::LineSource enter = [] { return std::optional<std::string>(""); };
-  format::RecordBuffer console;
-  r.field = rays::AMPLITUDES(r.p, samples, feeds, params::BaseName{}, enter, console, work);
-  r.console = console.lines;
+  format::NoteSink notes;
+  take(rays::AMPLITUDES(r.p, samples, feeds, notes, work), notes, r);
   return r;
 }
 

@@ -204,7 +204,7 @@ TEST_F(StartUp, LabelsAreFixedAndTheOutputNamesFollowTheBaseName) {
   EXPECT_EQ(m_->base.label_length, 8);
   EXPECT_EQ(m_->base.base_end, 9);
   EXPECT_EQ(m_->base.with_extension("txt"), "abcdefgh.txt");
-  EXPECT_NEAR(m_->sines.t[1223], 1.0f, 1e-6f);  // sin of a quarter turn
+  EXPECT_NEAR(m_->workspace.sines.t[1223], 1.0f, 1e-6f);  // sin of a quarter turn
 
   labels_ = run::SetupLabels();
   start("", "\n");

@@ -1,0 +1,46 @@
+#include "run/console_evaluation.h"
+
+#include <cmath>
+#include <variant>
+
+#include "rays/feed_array.h"
+
+namespace run {
+
+void show(const std::vector<core::Note>& notes, format::RecordSink& console) {
+  for (const core::Note& note : notes) console.record(note.text);
+}
+
+void show(const core::Refusal& refusal, format::RecordSink& console) {
+  show(refusal.notes, console);
+  console.record(refusal.line);
+}
+
+void show_outcome(const std::variant<pattern::Evaluation, core::Refusal>& outcome,
+                  format::RecordSink& console) {
+  if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
+    show(*refusal, console);
+  } else {
+    show(std::get<pattern::Evaluation>(outcome).notes, console);
+  }
+}
+
+std::optional<pattern::EvaluationResult> evaluate_on_console(pattern::Model& m,
+                                                             format::Console& console) {
+  params::ParameterTable& p = m.params;
+  pattern::settle(p);
+  if (const std::optional<core::Refusal> refusal = pattern::grid_refusal(p)) {
+    show(*refusal, console);
+    return std::nullopt;
+  }
+  if (p.par(30) != std::trunc(p.par(30))) {
+    rays::define_feed_array(
+        p, m.feeds, m.base, [&console] { return console.read_line(); }, console);
+  }
+  const std::variant<pattern::Evaluation, core::Refusal> outcome = pattern::evaluate(m);
+  show_outcome(outcome, console);
+  if (const auto* e = std::get_if<pattern::Evaluation>(&outcome)) return e->result;
+  return std::nullopt;
+}
+
+}  // namespace run

@@ -1,0 +1,33 @@
+// The evaluation as the console program runs it, and how the console shows
+// what an evaluation tells.
+#pragma once
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/notes.h"
+#include "format/console.h"
+#include "format/format.h"
+#include "pattern/evaluation.h"
+#include "pattern/model.h"
+
+namespace run {
+
+// Shows notes on the console, in order, as records.
+void show(const std::vector<core::Note>& notes, format::RecordSink& console);
+// Shows the notes of a refused attempt, then the line of the refusal.
+void show(const core::Refusal& refusal, format::RecordSink& console);
+// Shows the notes of an evaluation, or its refusal.
+void show_outcome(const std::variant<pattern::Evaluation, core::Refusal>& outcome,
+                  format::RecordSink& console);
+
+// Evaluates the model's parameters: the inputs settled and the pattern grid
+// checked, then, for a fractional parameter 30, the feed-array dialogue on
+// the console (parameter 30 rewritten for the array size it settled), then
+// RTPATTERN; its notes or its refusal are shown on the console. On success
+// the parameter table holds the evaluated table. nullopt when refused.
+std::optional<pattern::EvaluationResult> evaluate_on_console(pattern::Model& m,
+                                                             format::Console& console);
+
+}  // namespace run
