@@ -96,7 +96,6 @@ Session::Session(std::string name)
     : model_(std::make_unique<pattern::Model>()), name_(std::move(name)) {
   params::load_defaults(model_->params);
   params::recompute_aperture_height(model_->params);
-  pattern::SINARRAY(model_->sines);
 }
 
 Session::~Session() = default;
@@ -172,16 +171,17 @@ void Session::set_feeds(const rays::FeedTable& feeds) {
 }
 
 Evaluation Session::evaluate() {
-  CapturedConsole console;
-  const std::optional<pattern::EvaluationResult> r = pattern::RTPATTERN(*model_, console.console());
-  std::vector<std::string> lines = console.lines();
-  if (!r) {
+  const std::variant<pattern::Evaluation, core::Refusal> outcome = pattern::evaluate(*model_);
+  if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
     evaluated_ = false;
-    throw DesignError(lines.empty() ? std::string("  The evaluation was refused") : lines.back());
+    throw DesignError(refusal->line);
   }
-  result_ = *r;
+  const pattern::Evaluation& e = std::get<pattern::Evaluation>(outcome);
+  CapturedConsole console;  // the notes as the console shows them
+  for (const core::Note& note : e.notes) console.console().record(note.text);
+  result_ = e.result;
   evaluated_ = true;
-  return {*r, std::move(lines)};
+  return {e.result, console.lines()};
 }
 
 PatternGrid Session::pattern() const {
@@ -190,7 +190,7 @@ PatternGrid Session::pattern() const {
   g.nu = values.nu;
   g.nv = values.nv;
   const int count = evaluated_ ? values.pattern_points : 0;
-  const pattern::PatternTable& t = model_->pattern;
+  const pattern::PatternTable& t = model_->tables.pattern;
   g.u = head(t.u, count);
   g.v = head(t.v, count);
   g.power = head(t.pow, count);
@@ -202,7 +202,7 @@ PatternGrid Session::pattern() const {
 
 ApertureSamples Session::aperture() const {
   const int count = evaluated_ ? result_.ray_count : 0;
-  const rays::ApertureSamples& a = model_->aperture;
+  const rays::ApertureSamples& a = model_->tables.aperture;
   return {head(a.x, count), head(a.y, count), head(a.amp, count), head(a.phase, count)};
 }
 
@@ -233,10 +233,11 @@ BeamMap Session::beam_map(int size, double extent) {
   std::vector<double> axis(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i) axis[static_cast<std::size_t>(i)] = step * (i - (size - 1) / 2.0);
   map.power.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-  const rays::ApertureSamples& a = m.aperture;
+  const rays::ApertureSamples& a = m.tables.aperture;
   pattern::grid_power(
       {axis, axis, result_.u_c * to_radians, result_.v_c * to_radians, pattern_transform(p)},
-      {a.x, a.y, a.amp, a.phase, result_.ray_count, true}, m.sines, m.transforms, map.power);
+      {a.x, a.y, a.amp, a.phase, result_.ray_count, true}, m.workspace.sines,
+      m.workspace.transforms, map.power);
   return map;
 }
 
@@ -248,10 +249,10 @@ std::vector<geometry::SubreflectorSection> Session::subreflector(int diameters) 
   return geometry::subreflector_sections(model_->params, diameters);
 }
 
-int Session::threads() const { return model_->transforms.threads(); }
+int Session::threads() const { return model_->workspace.transforms.threads(); }
 
-void Session::set_threads(int threads) { model_->transforms.set_threads(threads); }
+void Session::set_threads(int threads) { model_->workspace.transforms.set_threads(threads); }
 
-void Session::use_point_by_point(bool on) { model_->transforms.use_point_by_point(on); }
+void Session::use_point_by_point(bool on) { model_->workspace.transforms.use_point_by_point(on); }
 
 }  // namespace kavrel

@@ -19,6 +19,7 @@
 #include "pattern/transform.h"
 #include "plots/plot_page.h"
 #include "postscript/plot_capture.h"
+#include "support/evaluate_model.h"
 
 namespace {
 
@@ -221,12 +222,11 @@ constexpr double kH = 5.85;
 // The default antenna evaluated as the program evaluates it, after `edit`.
 struct Evaluated {
   explicit Evaluated(void (*edit)(params::ParameterTable&)) {
-    pattern::SINARRAY(m.sines);
     params::load_defaults(m.params);
     params::recompute_aperture_height(m.params);
     edit(m.params);
-    format::RecordBuffer console;
-    const auto evaluated = pattern::RTPATTERN(m, console);
+    std::vector<std::string> notes;
+    const auto evaluated = testsupport::evaluate_model(m, notes);
     EXPECT_TRUE(evaluated);
     if (evaluated) r = *evaluated;
     const output::CycleValues values = output::cycle_values(m.params, r, 0);
@@ -251,7 +251,7 @@ struct CutStack {
 
 CutStack page_stack(const Evaluated& e, int plot_mode, bool residua) {
   const plots::PlotMode pm = plots::decode_plot_mode(plot_mode);
-  const auto& t = e.m.pattern;
+  const auto& t = e.m.tables.pattern;
   const auto at = [](const std::vector<float>& column, int k) {
     return column[static_cast<std::size_t>(k)];
   };
