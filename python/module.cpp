@@ -265,7 +265,10 @@ PYBIND11_MODULE(_kavrel, m) {
                " %, " + std::to_string(e.result.ray_count) + " rays>";
       });
 
-  py::class_<kavrel::Session>(m, "Session", "One telescope design and its last evaluation.")
+  py::class_<kavrel::Session>(m, "Session",
+                              "One telescope design and its last evaluation. Sessions are "
+                              "independent: different sessions evaluate in parallel from different "
+                              "threads, while one session serves one thread at a time.")
       .def(py::init<>(), "The built-in defaults (parameter 42 computed from them).")
       .def_static("load", &kavrel::Session::load, py::arg("path"),
                   "Read a setup file over the defaults, as the command line does (a path naming "
