@@ -13,6 +13,7 @@
 
 #include "kavrel.h"
 #include "pattern/model.h"
+#include "rays/feed_array.h"
 
 namespace py = pybind11;
 
@@ -65,7 +66,7 @@ PyEvaluation evaluate(kavrel::Session& s) {
   }
   PyEvaluation out;
   out.result = e.result;
-  for (const std::string& note : e.notes) out.notes.append(note);
+  for (const core::Note& note : e.notes) out.notes.append(py::cast(note));
   out.params = table_of(s.parameters());
   const std::vector<py::ssize_t> shape = {g.nv + 1, g.nu + 1};
   py::array_t<float> u = to_numpy(std::move(g.u), shape);
@@ -100,8 +101,12 @@ py::dict beam_map(kavrel::Session& s, int size, double extent) {
   return d;
 }
 
-py::dict approximations(const kavrel::Session& s) {
-  const geometry::Approximations a = s.approximations();
+py::dict approximations(kavrel::Session& s) {
+  geometry::Approximations a;
+  {
+    py::gil_scoped_release release;
+    a = s.approximations();
+  }
   py::dict d;
   d["gaussian"] = a.gaussian;
   d["edge_amplitude"] = a.tau;
@@ -131,8 +136,12 @@ py::dict approximations(const kavrel::Session& s) {
   return d;
 }
 
-py::dict subreflector(const kavrel::Session& s, int diameters) {
-  const std::vector<geometry::SubreflectorSection> sections = s.subreflector(diameters);
+py::dict subreflector(kavrel::Session& s, int diameters) {
+  std::vector<geometry::SubreflectorSection> sections;
+  {
+    py::gil_scoped_release release;
+    sections = s.subreflector(diameters);
+  }
   std::vector<float> phi, width, off, diff, x, diameter;
   for (const geometry::SubreflectorSection& c : sections) {
     phi.push_back(c.phi);
@@ -150,6 +159,53 @@ py::dict subreflector(const kavrel::Session& s, int diameters) {
   d["position"] = to_numpy(std::move(x));
   d["diameter"] = to_numpy(std::move(diameter));
   return d;
+}
+
+// The feed table of the array size parameter 30 carries, as 2-D arrays (nx, ny).
+py::dict feed_array(const kavrel::Session& s) {
+  const rays::ArraySize size = rays::array_size(s.parameter(30));
+  const rays::FeedTable& t = s.feeds();
+  const auto n = static_cast<std::size_t>(size.nx * size.ny);
+  const auto column = [&](const std::array<double, rays::FeedTable::kCapacity>& c) {
+    return to_numpy(std::vector<double>(c.begin(), c.begin() + static_cast<long>(n)),
+                    {size.nx, size.ny});
+  };
+  py::dict d;
+  d["x"] = column(t.x);
+  d["y"] = column(t.y);
+  d["z"] = column(t.z);
+  d["amplitude"] = column(t.amp);
+  d["phase"] = column(t.phase);
+  return d;
+}
+
+void set_feed_array(kavrel::Session& s, const py::array_t<double>& x, const py::array_t<double>& y,
+                    const py::array_t<double>& z, const py::array_t<double>& amplitude,
+                    const py::array_t<double>& phase) {
+  if (x.ndim() != 2) throw py::value_error("the feed columns are 2-D arrays (rows, feeds per row)");
+  const auto nx = static_cast<int>(x.shape(0));
+  const auto ny = static_cast<int>(x.shape(1));
+  if (nx < 1 || ny < 1 || nx > rays::FeedTable::kLargestSide ||
+      ny > rays::FeedTable::kLargestSide) {
+    throw py::value_error("a feed array has 1 to 31 rows of 1 to 31 feeds");
+  }
+  rays::FeedTable t = s.feeds();
+  const std::array<const py::array_t<double>*, 5> given = {&x, &y, &z, &amplitude, &phase};
+  const std::array<std::array<double, rays::FeedTable::kCapacity>*, 5> columns = {&t.x, &t.y, &t.z,
+                                                                                  &t.amp, &t.phase};
+  for (std::size_t c = 0; c < given.size(); ++c) {
+    const py::array_t<double>& a = *given[c];
+    if (a.ndim() != 2 || a.shape(0) != nx || a.shape(1) != ny) {
+      throw py::value_error("the five feed columns have the same shape");
+    }
+    const auto view = a.unchecked<2>();
+    for (int i = 0; i < nx; ++i) {
+      for (int j = 0; j < ny; ++j) (*columns[c])[static_cast<std::size_t>(i * ny + j)] = view(i, j);
+    }
+  }
+  if (t.definitions == 0) t.definitions = 1;
+  s.set_feeds(t);
+  s.set_parameter(30, rays::array_code(s.parameter(30), {nx, ny}));
 }
 
 // The five columns of the feed table, in order.
@@ -315,6 +371,48 @@ PYBIND11_MODULE(_kavrel, m) {
            "The classical closed-form estimates the console's \"a\" prints, as a dict.")
       .def("subreflector", &subreflector, py::arg("diameters") = 5,
            "The subreflector as the feed sees it (the console's \"m\"), one array per column.")
+      .def_property_readonly("feed_array", &feed_array,
+                             "The feed array's columns x, y, z (m), amplitude and phase (rad) as "
+                             "2-D arrays of the size parameter 30 carries (rows, feeds per row).")
+      .def("set_feed_array", &set_feed_array, py::arg("x"), py::arg("y"), py::arg("z"),
+           py::arg("amplitude"), py::arg("phase"),
+           "Define the feed array from five 2-D arrays of one shape (rows, feeds per row); "
+           "parameter 30 takes that size.")
+      .def("read_feed_array", &kavrel::Session::read_feed_array, py::arg("path"),
+           py::call_guard<py::gil_scoped_release>(),
+           "Define the feed array from a feed-array file, as the console's dialogue reads it.")
+      .def(
+          "write_report",
+          [](kavrel::Session& s, const std::string& base, int mode) {
+            py::gil_scoped_release release;
+            s.write_output(base, mode);
+          },
+          py::arg("base"), py::arg("mode") = 0,
+          "Write base.txt and base.ps as the console's \"g\" (with plot mode `mode`) does: the "
+          "plot page adds its sections to the report. Evaluates first when needed.")
+      .def(
+          "write_plot",
+          [](kavrel::Session& s, const std::string& path, int mode) {
+            if (path.size() < 4 || path.substr(path.size() - 3) != ".ps") {
+              throw py::value_error("a plot file's name ends in .ps: " + path);
+            }
+            py::gil_scoped_release release;
+            s.write_output(path.substr(0, path.size() - 3), mode);
+          },
+          py::arg("path"), py::arg("mode") = 0,
+          "Write the plot page `path` (ending in .ps) and, beside it, its report (.txt), as "
+          "\"g\" does.")
+      .def(
+          "write_data",
+          [](kavrel::Session& s, const std::string& base, bool aperture, bool pattern,
+             bool residua) {
+            py::gil_scoped_release release;
+            s.write_data(base, 100 * aperture + 10 * pattern + residua);
+          },
+          py::arg("base"), py::arg("aperture") = true, py::arg("pattern") = true,
+          py::arg("residua") = true,
+          "Write the data files base.dat (aperture samples), base.pat (pattern) and base.res "
+          "(residua) as the console's \"$ ijk\" does.")
       .def_property("threads", &kavrel::Session::threads, &kavrel::Session::set_threads,
                     "Threads of the transforms and the ray tracing; results do not depend on it.")
       .def(py::pickle([](const kavrel::Session& s) { return state_of(s); },

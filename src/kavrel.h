@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/notes.h"
 #include "geometry/formulae.h"
 #include "geometry/subshape.h"
 #include "params/parameter_table.h"
@@ -45,11 +46,11 @@ class FileError : public std::runtime_error {
 };
 
 // One evaluation: the nine values the console hands to the report and the
-// plot, and the lines the console prints while it evaluates (warnings and
-// figures that could not be formed), in their order.
+// plot, and the notes the console prints while it evaluates (warnings and
+// figures that could not be formed), in their order, each with its place.
 struct Evaluation {
   pattern::EvaluationResult result;
-  std::vector<std::string> notes;
+  std::vector<core::Note> notes;
 };
 
 // The pattern grid of the last evaluation: (nv + 1) rows along v of (nu + 1)
@@ -123,9 +124,17 @@ class Session {
   void set_parameter(int number, double value);
   const params::ParameterTable& parameters() const;
 
-  // The feed table that a fractional parameter 30 evaluates (a feed array).
+  // The feed table that a fractional parameter 30 evaluates (a feed array:
+  // nx rows of ny feeds, rays::array_size of parameter 30). While it has not
+  // been defined, an evaluation of a feed array defines the example array,
+  // as ENTER does in the console's feed-array dialogue.
   const rays::FeedTable& feeds() const;
   void set_feeds(const rays::FeedTable& feeds);
+  // Defines the feed table from a feed-array file, as its name typed in the
+  // console's dialogue does (the file's name at most 12 characters); the
+  // array size in parameter 30 becomes the file's. Throws FileError with the
+  // console's line when the file cannot be read.
+  void read_feed_array(const std::string& path);
 
   // Trace, transform and analyse the current parameters. Throws DesignError
   // with the console's line when the evaluation is refused; the computed rows
@@ -143,8 +152,20 @@ class Session {
   // pattern (exact when positive, table otherwise) on the session's threads.
   BeamMap beam_map(int size, double extent);
 
-  geometry::Approximations approximations() const;
-  std::vector<geometry::SubreflectorSection> subreflector(int diameters) const;
+  // What "a" and "m" show, for the current parameters (evaluated first when
+  // they changed; DesignError when that is refused).
+  geometry::Approximations approximations();
+  std::vector<geometry::SubreflectorSection> subreflector(int diameters);
+
+  // Writes the report `base`.txt and the plot page `base`.ps (plot mode as
+  // "g" takes it) of the current parameters, evaluated first when they
+  // changed, exactly as "g" does; the plot page adds its records to the
+  // report. The base path may have up to 77 characters. Throws FileError with
+  // the console's line when a file cannot be written.
+  void write_output(const std::string& base, int plot_mode);
+  // Writes the data files `base`.res, `base`.pat and `base`.dat that the
+  // digits ijk of `selector` choose, as "$ ijk" does.
+  void write_data(const std::string& base, int selector);
 
   // Threads of the grid transforms and the ray tracing (every processor by
   // default). Results do not depend on it.

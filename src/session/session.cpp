@@ -10,6 +10,7 @@
 #include "core/numeric.h"
 #include "format/console.h"
 #include "kavrel.h"
+#include "output/data_files.h"
 #include "output/report.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
@@ -17,6 +18,8 @@
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
+#include "plots/plot_page.h"
+#include "rays/feed_array.h"
 
 namespace kavrel {
 
@@ -55,6 +58,40 @@ class CapturedConsole {
   std::ostringstream out_;
   format::Console console_;
 };
+
+// The lines of `answers`, one per read, then the end of the input.
+format::LineSource answer_lines(std::vector<std::string>& answers) {
+  return [&answers, next = std::size_t{0}]() mutable -> std::optional<std::string> {
+    if (next >= answers.size()) return std::nullopt;
+    return answers[next++];
+  };
+}
+
+// A console record as the console shows it: without its control column.
+std::string visible(const std::string& record) {
+  return record.empty() ? record : record.substr(1);
+}
+
+// The longest name of a feed-array file that the dialogue reads.
+constexpr std::size_t kFeedFileNameLength = 12;
+
+// What a data file's failure line says (format::FileStatus::failure_line).
+constexpr const char* kNotWritten = "\" not written: ";
+
+// The base name of the files `base`.txt, `base`.ps, `base`.res ...: the
+// buffer holds the base path followed by ".ps".
+params::BaseName base_name_for(const std::string& base) {
+  if (base.empty() || base.size() + 3 > params::kBaseNameLength) {
+    throw std::invalid_argument("an output base path has 1 to 77 characters: " + base);
+  }
+  params::BaseName b;
+  const std::size_t slash = base.find_last_of('/');
+  b.prefix_length = slash == std::string::npos ? 0 : static_cast<int>(slash + 1);
+  b.label_length = static_cast<int>(base.size()) - b.prefix_length;
+  b.base_end = static_cast<int>(base.size()) + 1;
+  b.write_from(1, base + ".ps");
+  return b;
+}
 
 // Numbers that name an entry: 0 to 154 with a last digit of 0 to 4.
 bool names_an_entry(int number) { return number >= 0 && number <= 154 && number % 10 <= 4; }
@@ -171,17 +208,23 @@ void Session::set_feeds(const rays::FeedTable& feeds) {
 }
 
 Evaluation Session::evaluate() {
+  params::ParameterTable& p = model_->params;
+  if (p.par(30) != std::trunc(p.par(30)) && model_->feeds.definitions == 0) {
+    // ENTER at the feed-array dialogue's first question: the example array.
+    CapturedConsole console;
+    std::vector<std::string> answers = {""};
+    rays::define_feed_array(p, model_->feeds, model_->base, answer_lines(answers),
+                            console.console());
+  }
   const std::variant<pattern::Evaluation, core::Refusal> outcome = pattern::evaluate(*model_);
   if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
     evaluated_ = false;
-    throw DesignError(refusal->line);
+    throw DesignError(visible(refusal->line));
   }
   const pattern::Evaluation& e = std::get<pattern::Evaluation>(outcome);
-  CapturedConsole console;  // the notes as the console shows them
-  for (const core::Note& note : e.notes) console.console().record(note.text);
   result_ = e.result;
   evaluated_ = true;
-  return {e.result, console.lines()};
+  return {e.result, e.notes};
 }
 
 PatternGrid Session::pattern() const {
@@ -241,12 +284,70 @@ BeamMap Session::beam_map(int size, double extent) {
   return map;
 }
 
-geometry::Approximations Session::approximations() const {
+geometry::Approximations Session::approximations() {
+  if (!evaluated_) evaluate();
   return geometry::classical_approximations(model_->params);
 }
 
-std::vector<geometry::SubreflectorSection> Session::subreflector(int diameters) const {
+std::vector<geometry::SubreflectorSection> Session::subreflector(int diameters) {
+  if (!evaluated_) evaluate();
   return geometry::subreflector_sections(model_->params, diameters);
+}
+
+void Session::read_feed_array(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string();
+  if (name.empty() || name.size() > kFeedFileNameLength) {
+    throw std::invalid_argument("a feed-array file's name has 1 to 12 characters: " + path);
+  }
+  params::ParameterTable& p = model_->params;
+  if (p.par(30) == std::trunc(p.par(30))) p.par(30) = rays::array_code(p.par(30), {1, 1});
+  const params::BaseName saved = model_->base;
+  model_->base = base_name_for(file.parent_path().empty() ? name : path);
+  rays::FeedTable feeds = model_->feeds;
+  feeds.definitions = 0;  // a new definition, not the edits of the defined table
+  CapturedConsole console;
+  std::vector<std::string> answers = {name};
+  try {
+    rays::define_feed_array(p, feeds, model_->base, answer_lines(answers), console.console());
+  } catch (const core::FatalError&) {
+    model_->base = saved;
+    const std::vector<std::string> lines = console.lines();
+    throw FileError(lines.empty() ? "cannot read " + path : lines.back());
+  }
+  model_->base = saved;
+  model_->feeds = feeds;
+  evaluated_ = false;
+}
+
+void Session::write_output(const std::string& base, int plot_mode) {
+  if (!evaluated_) evaluate();
+  const params::BaseName saved = model_->base;
+  model_->base = base_name_for(base);
+  CapturedConsole console;
+  format::FileWriter report(model_->base.with_extension("txt"));
+  output::CycleValues values = output::cycle_values(model_->params, result_, plot_mode);
+  output::write_report(*model_, values, result_, report);
+  plots::PlotPage page(console.console());
+  const bool plot_written = page.compose(*model_, values, result_, report, console.console());
+  model_->base = saved;
+  const format::FileStatus status = report.close();
+  if (!status) throw FileError(status.failure_line());
+  if (!plot_written) {
+    const std::vector<std::string> lines = console.lines();
+    throw FileError(lines.empty() ? "cannot write " + base + ".ps" : lines.front());
+  }
+}
+
+void Session::write_data(const std::string& base, int selector) {
+  if (!evaluated_) evaluate();
+  CapturedConsole console;
+  const output::CycleValues values = output::cycle_values(model_->params, result_, 0);
+  output::OUTPUTARR(*model_, base_name_for(base), selector, result_.ray_count,
+                    values.pattern_points, console.console());
+  for (const std::string& line : console.lines()) {
+    if (line.find(kNotWritten) != std::string::npos) throw FileError(line);
+  }
 }
 
 int Session::threads() const { return model_->workspace.transforms.threads(); }

@@ -17,9 +17,10 @@ def visible_lines(text):
 
 
 @pytest.mark.parametrize("setup", ["offset12.par", "sym32.par"])
-def test_a_setup_gives_the_consoles_numbers_and_computed_block(setup, example, console, tmp_path):
+def test_a_setup_gives_the_consoles_numbers_block_and_files(setup, example, console, tmp_path):
     path = example(setup)
-    shown = console(["", "$", "q"], path)
+    label = setup.removesuffix(".par")
+    shown = console(["", "$", "$ 111", "g", "q"], path)
     s = kavrel.Session.load(str(path))
     s.evaluate()
 
@@ -37,6 +38,36 @@ def test_a_setup_gives_the_consoles_numbers_and_computed_block(setup, example, c
     lines = visible_lines(shown)
     start = lines.index(block[0])
     assert lines[start:start + len(block)] == block
+
+    # The data files of "$ 111" and the report of "g".
+    (tmp_path / "module").mkdir()
+    s.write_data(str(tmp_path / "module" / label))
+    s.write_report(str(tmp_path / "module" / label))
+    for extension in ("dat", "pat", "res", "txt"):
+        console_file = tmp_path / f"{label}.{extension}"
+        assert (tmp_path / "module" / f"{label}.{extension}").read_bytes() == \
+            console_file.read_bytes(), extension
+    assert (tmp_path / "module" / f"{label}.ps").read_bytes().startswith(b"%!PS")
+
+
+def test_a_feed_array_evaluates_as_the_console_with_enter_at_its_dialogue(console, tmp_path):
+    console(["", "30 20.0503", "", "", "$", "q"])  # ENTER at the dialogue: the example
+    s = kavrel.Session()
+    s[30] = 20.0503
+    s.evaluate()
+    s.save_working(str(tmp_path / "ours.par"))
+    assert (tmp_path / "ours.par").read_bytes() == (tmp_path / "working$.par").read_bytes()
+
+    feeds = s.feed_array
+    assert feeds["x"].shape == (5, 3)
+    feeds["amplitude"][0, 0] = 0  # switch one feed off
+    s.set_feed_array(**feeds)
+    assert s[30] == pytest.approx(20.0503, abs=1e-6) and not s.evaluated
+    assert s.feed_array["amplitude"][0, 0] == 0
+    assert s.evaluate().params[144] != pytest.approx(kavrel.Session.load_working(
+        str(tmp_path / "ours.par")).evaluate().params[144], rel=1e-12)
+    copy = pickle.loads(pickle.dumps(s))
+    assert all(numpy.array_equal(copy.feed_array[k], s.feed_array[k]) for k in feeds)
 
 
 def test_a_saved_setup_reads_back(tmp_path):
@@ -89,6 +120,7 @@ def test_evaluate_fills_the_computed_rows_and_the_figures():
     assert r.losses == {"aberration": s[140], "spillover": s[141],
                         "aberration_spillover": s[142], "decentering": s[143], "total": s[144]}
     assert r.ray_count == len(r.aperture[0]) > 1000
+    assert r.notes == []
     s[21] = 0
     assert not s.evaluated
     assert r.params[21] == 0.5  # an evaluation keeps its own copy
