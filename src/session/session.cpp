@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,9 @@ std::string visible(const std::string& record) {
 
 // The longest name of a feed-array file that the dialogue reads.
 constexpr std::size_t kFeedFileNameLength = 12;
+
+// The console lines of the feed-array dialogue's question.
+constexpr std::size_t kFeedQuestionLines = 2;
 
 // What a data file's failure line says (format::FileStatus::failure_line).
 constexpr const char* kNotWritten = "\" not written: ";
@@ -312,8 +316,16 @@ void Session::read_feed_array(const std::string& path) {
     rays::define_feed_array(p, feeds, model_->base, answer_lines(answers), console.console());
   } catch (const core::FatalError&) {
     model_->base = saved;
+    // The dialogue asked again after saying why: the lines between its questions.
     const std::vector<std::string> lines = console.lines();
-    throw FileError(lines.empty() ? "cannot read " + path : lines.back());
+    const std::size_t asked = std::min<std::size_t>(lines.size(), kFeedQuestionLines);
+    for (std::size_t k = lines.size(); k-- > asked;) {
+      if (std::find(lines.begin(), lines.begin() + static_cast<long>(asked), lines[k]) ==
+          lines.begin() + static_cast<long>(asked)) {
+        throw FileError(lines[k]);
+      }
+    }
+    throw FileError("cannot read the feed-array file " + path);
   }
   model_->base = saved;
   model_->feeds = feeds;

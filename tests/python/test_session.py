@@ -230,3 +230,22 @@ def test_a_session_pickles_with_its_settings_and_name(example):
     assert copy.name == "offset12"
     assert copy.params == s.params
     assert copy.evaluate().params == s.evaluate().params
+
+
+def test_a_feed_array_file_defines_the_table_and_its_size(tmp_path):
+    lines = ["two by two feeds", "Array size 2 2", "x y z amp phase",
+             "x1    0.01 0.02", "y1    0.03 0.04", "z1    0 0", "a1    1 0.5", "p1    0 0",
+             "x2    0.05 0.06", "y2    0.07 0.08", "z2    0 0", "a2    1 1", "p2    0 0"]
+    (tmp_path / "two.arr").write_text("\n".join(lines) + "\n")
+    s = kavrel.Session()
+    s.read_feed_array(str(tmp_path / "two.arr"))
+    assert s[30] == pytest.approx(20.0202, abs=1e-6)
+    feeds = s.feed_array
+    assert feeds["x"].tolist() == [[0.01, 0.02], [0.05, 0.06]]
+    assert feeds["amplitude"].tolist() == [[1, 0.5], [1, 1]]
+    s.evaluate()
+
+    (tmp_path / "none.arr").write_text("no marker\n")
+    with pytest.raises(kavrel.FileError, match='Cannot find "Array size"'):
+        s.read_feed_array(str(tmp_path / "none.arr"))
+    assert s.feed_array["x"].tolist() == [[0.01, 0.02], [0.05, 0.06]]  # the table as it was
