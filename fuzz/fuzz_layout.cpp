@@ -1,7 +1,7 @@
 // Record layouts and records: the first line of the input is a layout, the
-// second a record, the rest the lines of a free-format read that continues
-// over records. The layout is rendered with items read from the record and
-// with extreme values, and read back from the record.
+// second a record, the rest the lines of reads that continue over records.
+// The layout is rendered with items read from the record and with extreme
+// values, and read back from the record and from the record and the rest.
 #include <array>
 #include <cfloat>
 #include <climits>
@@ -48,13 +48,26 @@ void render_all(const format::Layout& layout, const Values& v) {
   format::render(layout, {});
 }
 
-void read_all(const format::Layout& layout, std::string_view record) {
+void read_all(const format::Layout& layout, std::string_view record, std::string_view rest) {
   Values v;
   format::read_fields_into(layout, record, v.targets());
   std::array<double, 8> numbers{};
   std::array<format::Target, 8> targets;
   for (std::size_t k = 0; k < numbers.size(); ++k) targets[k] = &numbers[k];
   format::read_fields_into(layout, record, targets);
+  // Over the record and the rest, into single-precision targets too.
+  float f1 = 0, f2 = 0;
+  const std::array<format::Target, 8> over = {&v.i1, &f1, &v.s, &v.d2, &f2, &v.d3, &v.i2, &v.d1};
+  bool first = true;
+  const format::LineSource lines = [&]() -> std::optional<std::string> {
+    if (first) {
+      first = false;
+      return std::string(record);
+    }
+    if (rest.empty()) return std::nullopt;
+    return std::string(fuzz::take_line(rest));
+  };
+  format::read_fields_from_into(layout, lines, over);
 }
 
 }  // namespace
@@ -68,9 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Values v;
   format::read_list_into(record, v.targets());
   Values over;
-  const format::LineSource lines = [&rest]() -> std::optional<std::string> {
-    if (rest.empty()) return std::nullopt;
-    return std::string(fuzz::take_line(rest));
+  std::string_view list_rest = rest;
+  const format::LineSource lines = [&list_rest]() -> std::optional<std::string> {
+    if (list_rest.empty()) return std::nullopt;
+    return std::string(fuzz::take_line(list_rest));
   };
   format::read_list_from(lines, over.targets());
   format::render_list(v.items(), 80);
@@ -85,6 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   render_all(*layout, v);
-  read_all(*layout, record);
+  read_all(*layout, record, rest);
   return 0;
 }

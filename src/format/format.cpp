@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace format {
 
@@ -250,9 +252,9 @@ class LayoutParser {
         return d;
       case 'G':
       case 'E':
-        d.kind = Kind::G;
+        d.kind = c == 'E' ? Kind::E : Kind::G;
         d.w = required_width();
-        if (!eat('.')) fail("G needs digits");
+        if (!eat('.')) fail(std::string(1, c) + " needs digits");
         d.d = required_width();
         skip_blanks();
         if (pos_ < text_.size() && std::strchr("EeDd", text_[pos_]) != nullptr &&
@@ -291,56 +293,86 @@ Layout Layout::parse(std::string_view text) {
 
 namespace {
 
-// A non-negative finite value as decimal digits: value = 0.d1d2d3... x 10^exp10.
+// A non-negative decimal value: 0.d1d2d3... x 10^exp10.
 struct Decimal {
   std::string digits;  // no leading zero; empty for zero
   int exp10 = 0;
 };
 
-// The leading digits of |v|, far more than any field shows, so that rounding
-// them once more is rounding of the exact binary value.
-Decimal decimal_of(double v, int wanted) {
+// Significant digits that show every double exactly: its decimal expansion
+// ends within 767 of them.
+constexpr int kExactDigits = 768;
+// Significant digits printed first; enough for every field the program writes.
+constexpr int kFirstDigits = 45;
+
+// |v| printed with n significant digits, rounded correctly by the library.
+Decimal printed(double v, int n) {
+  std::vector<char> buf(static_cast<std::size_t>(n) + 32);
+  std::snprintf(buf.data(), buf.size(), "%.*e", n - 1, std::fabs(v));
+  const std::string_view s(buf.data());
+  const std::size_t e = s.find('e');
   Decimal d;
-  double a = std::fabs(v);
-  if (a == 0) return d;
-  int precision = std::clamp(wanted + 40, 45, 760);
-  std::vector<char> buf(static_cast<std::size_t>(precision) + 32);
-  std::snprintf(buf.data(), buf.size(), "%.*e", precision, a);
-  std::string s(buf.data());
-  std::size_t e = s.find('e');
+  d.digits.reserve(e);
   for (std::size_t i = 0; i < e; ++i) {
     if (s[i] != '.') d.digits += s[i];
   }
-  d.exp10 = std::atoi(s.c_str() + e + 1) + 1;
+  d.exp10 = std::atoi(s.data() + e + 1) + 1;
   return d;
 }
 
-// Rounds to n significant digits, half away from zero. n >= 1.
-Decimal round_significant(const Decimal& x, int n) {
-  Decimal r;
-  if (x.digits.empty()) return r;
-  std::string digits = x.digits.substr(0, static_cast<std::size_t>(n));
-  digits.resize(static_cast<std::size_t>(n), '0');
-  bool up =
-      static_cast<std::size_t>(n) < x.digits.size() && x.digits[static_cast<std::size_t>(n)] >= '5';
-  r.exp10 = x.exp10;
-  if (up) {
-    int i = n - 1;
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
-      digits[static_cast<std::size_t>(i)] = '0';
-      --i;
-    }
-    if (i >= 0) {
-      ++digits[static_cast<std::size_t>(i)];
+// The decimal digits of a finite |v|, rounded half away from zero to any
+// number of significant digits from its exact binary value. The leading
+// digits are printed first; the exact expansion is printed only when they
+// cannot decide the rounding (a tail that reads as an exact half, or too
+// few digits).
+class Digits {
+ public:
+  explicit Digits(double v) : v_(v) {
+    if (v != 0) known_ = printed(v, kFirstDigits);
+  }
+  bool zero() const { return known_.digits.empty(); }
+  int exp10() const { return known_.exp10; }
+
+  // |v| to n significant digits (n >= 0): n digits, the exponent one higher
+  // after a carry into a new leading digit. With n = 0 the value rounds to
+  // zero (no digits) or to 0.1 x 10^(exp10 + 1).
+  Decimal rounded(int n) const {
+    if (zero()) return {};
+    if (!exact_ && !decides(n)) return Digits(v_, printed(v_, kExactDigits)).rounded(n);
+    const auto count = static_cast<std::size_t>(n);
+    const bool up = count < known_.digits.size() && known_.digits[count] >= '5';
+    Decimal r{known_.digits.substr(0, count), known_.exp10};
+    r.digits.resize(count, '0');
+    if (!up) return r;
+    std::size_t i = count;
+    while (i > 0 && r.digits[i - 1] == '9') r.digits[--i] = '0';
+    if (i > 0) {
+      ++r.digits[i - 1];
     } else {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
+      r.digits.insert(r.digits.begin(), '1');
+      if (count > 0) r.digits.pop_back();
       ++r.exp10;
     }
+    return r;
   }
-  r.digits = digits;
-  return r;
-}
+
+ private:
+  Digits(double v, Decimal exact) : v_(v), known_(std::move(exact)), exact_(true) {}
+
+  // Whether the printed digits round to n digits as the exact value does.
+  // Only a tail of 5 and zeros is in doubt: the exact tail may lie just
+  // below the half that printing rounded it up to.
+  bool decides(int n) const {
+    const auto count = static_cast<std::size_t>(n);
+    if (count + 1 >= known_.digits.size()) return false;
+    return known_.digits[count] != '5' ||
+           known_.digits.find_first_not_of('0', count + 1) != std::string::npos;
+  }
+
+  double v_ = 0;
+  Decimal known_;
+  bool exact_ = false;
+};
 
 std::string asterisks(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
 
@@ -355,37 +387,31 @@ std::string non_finite(double v, int w) {
   return right(s, w);
 }
 
-// Integer digits and d decimals of |v| rounded half away from zero.
+// Integer digits and d decimals of |v| x 10^scale rounded half away from zero.
 struct Fixed {
   std::string int_digits;  // empty when the integer part is zero
   std::string fraction;    // exactly d digits
   bool zero = true;
 };
 
-Fixed fixed_digits(double v, int d) {
+Fixed fixed_digits(const Digits& x, int d, int scale) {
   Fixed f;
-  Decimal x = decimal_of(v, 0);
   f.fraction.assign(static_cast<std::size_t>(d), '0');
-  if (x.digits.empty()) return f;
-  int keep = x.exp10 + d;  // significant digits that survive
-  std::string digits;      // the rounded value times 10^d, as digits
-  if (keep < 0) return f;
-  if (keep == 0) {
-    if (x.digits[0] < '5') return f;
-    digits = "1";
-  } else {
-    Decimal r = round_significant(x, keep);
-    digits = r.digits;
-    if (r.exp10 > x.exp10) digits += '0';  // carried into a new leading digit
-  }
+  const int keep = x.exp10() + scale + d;  // significant digits that survive
+  if (x.zero() || keep < 0) return f;
+  const Decimal r = x.rounded(keep);
+  if (r.digits.empty()) return f;
+  // The rounded value times 10^d, as digits.
+  std::string digits = r.digits;
+  digits.append(static_cast<std::size_t>(r.exp10 + scale + d) - digits.size(), '0');
   if (static_cast<int>(digits.size()) < d) {
     digits.insert(0, static_cast<std::size_t>(d) - digits.size(), '0');
   }
-  std::size_t split = digits.size() - static_cast<std::size_t>(d);
+  const std::size_t split = digits.size() - static_cast<std::size_t>(d);
   f.int_digits = digits.substr(0, split);
   f.fraction = digits.substr(split);
   f.zero = digits.find_first_not_of('0') == std::string::npos;
-  std::size_t nz = f.int_digits.find_first_not_of('0');
+  const std::size_t nz = f.int_digits.find_first_not_of('0');
   f.int_digits = nz == std::string::npos ? std::string() : f.int_digits.substr(nz);
   return f;
 }
@@ -430,53 +456,107 @@ std::string render_I(long long v, int w, int m) {
 
 std::string render_F(double v, int w, int d, int scale) {
   if (!std::isfinite(v)) return non_finite(v, w);
-  if (scale != 0) v *= std::pow(10.0, scale);
-  if (!std::isfinite(v)) return asterisks(w);  // scaled past any field
-  Fixed f = fixed_digits(v, d);
+  const Digits x(v);
+  // More integer digits than columns: no need to round them.
+  if (!x.zero() && x.exp10() + scale > w) return asterisks(w);
+  const Fixed f = fixed_digits(x, d, scale);
   return place_fixed(v < 0 && !f.zero, f.int_digits, f.fraction, w);
 }
 
-std::string render_G(double v, int w, int d, int e, char letter, int scale) {
+std::string render_E(double v, int w, int d, int e, char letter, int scale) {
   if (!std::isfinite(v)) return non_finite(v, w);
-  const int n = e == 0 ? 4 : e + 2;
-  const std::string trailing(static_cast<std::size_t>(n), ' ');
-  Decimal x = decimal_of(v, d + 1);
-  if (x.digits.empty()) {
-    std::string zero = place_fixed(
-        false, "", std::string(static_cast<std::size_t>(std::max(d - 1, 0)), '0'), w - n);
-    return zero.find('*') != std::string::npos ? asterisks(w) : zero + trailing;
-  }
-  const bool negative = v < 0;
-  Decimal r = round_significant(x, d);
-  if (r.exp10 >= 0 && r.exp10 <= d) {
-    std::string int_digits = r.digits.substr(0, static_cast<std::size_t>(r.exp10));
-    std::string fraction = r.digits.substr(static_cast<std::size_t>(r.exp10));
-    std::string s = place_fixed(negative, int_digits, fraction, w - n);
-    return s.find('*') != std::string::npos ? asterisks(w) : s + trailing;
-  }
+  // The scale factor must leave a significant digit and fit the d decimals.
+  if (scale <= -d || scale > d + 1) return asterisks(w);
+  const int significant = scale > 0 ? d + 1 : d + scale;
+  const Digits x(v);
+  Decimal r = x.rounded(significant);
+  if (x.zero()) r.digits.assign(static_cast<std::size_t>(significant), '0');
+  const int exponent = x.zero() ? 0 : r.exp10 - scale;
   std::string mantissa;
-  int exponent = 0;
-  if (scale <= 0) {
-    int kept = d + scale;
-    if (kept < 1) return asterisks(w);
-    Decimal m = round_significant(x, kept);
-    mantissa = "." + std::string(static_cast<std::size_t>(-scale), '0') + m.digits;
-    exponent = m.exp10 - scale;
+  if (scale > 0) {
+    mantissa = r.digits.substr(0, static_cast<std::size_t>(scale)) + "." +
+               r.digits.substr(static_cast<std::size_t>(scale));
   } else {
-    Decimal m = round_significant(x, d + 1);
-    if (scale > d + 1) return asterisks(w);
-    mantissa = m.digits.substr(0, static_cast<std::size_t>(scale)) + "." +
-               m.digits.substr(static_cast<std::size_t>(scale));
-    exponent = m.exp10 - scale;
+    mantissa = "." + std::string(static_cast<std::size_t>(-scale), '0') + r.digits;
   }
-  std::string exp_part = exponent_text(exponent, e, letter);
+  const std::string exp_part = exponent_text(exponent, e, letter);
   if (exp_part.empty()) return asterisks(w);
-  std::string sign = negative ? "-" : "";
+  const std::string sign = v < 0 && !x.zero() ? "-" : "";
   std::string s = sign + mantissa + exp_part;
   if (mantissa[0] == '.' && static_cast<int>(s.size()) + 1 <= w)
     s = sign + "0" + mantissa + exp_part;
   return right(s, w);
 }
+
+std::string render_G(double v, int w, int d, int e, char letter, int scale) {
+  if (!std::isfinite(v)) return non_finite(v, w);
+  if (d < 1) return render_E(v, w, d, e, letter, scale);
+  const int n = e == 0 ? 4 : e + 2;
+  const std::string trailing(static_cast<std::size_t>(n), ' ');
+  const Digits x(v);
+  if (x.zero()) {
+    std::string zero = place_fixed(
+        false, "", std::string(static_cast<std::size_t>(std::max(d - 1, 0)), '0'), w - n);
+    return zero.find('*') != std::string::npos ? asterisks(w) : zero + trailing;
+  }
+  const Decimal r = x.rounded(d);
+  if (r.exp10 < 0 || r.exp10 > d) return render_E(v, w, d, e, letter, scale);
+  // The fixed form: the scale factor has no effect on it.
+  const std::string int_digits = r.digits.substr(0, static_cast<std::size_t>(r.exp10));
+  const std::string fraction = r.digits.substr(static_cast<std::size_t>(r.exp10));
+  const std::string s = place_fixed(v < 0, int_digits, fraction, w - n);
+  return s.find('*') != std::string::npos ? asterisks(w) : s + trailing;
+}
+
+// ================================================================ walking a layout
+
+namespace {
+
+// Steps through a layout's descriptors in processing order: groups repeat
+// with their counts, and reversion resumes at the last top-level group (or
+// at the beginning) with that group's count.
+class LayoutWalker {
+ public:
+  explicit LayoutWalker(const Layout& layout) : layout_(layout) {}
+
+  // The next descriptor to act on; nullptr at the end of the layout.
+  const Descriptor* next() {
+    const auto& ds = layout_.descriptors();
+    while (i_ < ds.size()) {
+      const Descriptor& d = ds[i_];
+      if (d.kind == Kind::Open) {
+        groups_.emplace_back(i_, d.w);
+        ++i_;
+      } else if (d.kind == Kind::Close) {
+        auto& g = groups_.back();
+        if (--g.second > 0) {
+          i_ = g.first + 1;
+          continue;
+        }
+        groups_.pop_back();
+        if (groups_.empty()) return nullptr;
+        ++i_;
+      } else {
+        ++i_;
+        return &d;
+      }
+    }
+    return nullptr;
+  }
+
+  // Resumes after the end of the layout.
+  void revert() {
+    i_ = static_cast<std::size_t>(layout_.reversion_index());
+    groups_.assign(1, {0, 1});  // the outer parentheses
+  }
+
+ private:
+  const Layout& layout_;
+  std::size_t i_ = 0;
+  std::vector<std::pair<std::size_t, int>> groups_;  // open index, passes left
+};
+
+}  // namespace
 
 // ================================================================ output
 
@@ -492,42 +572,23 @@ double as_double(const Item& item) {
 class RecordWriter {
  public:
   RecordWriter(const Layout& layout, std::span<const Item> items)
-      : layout_(layout), items_(items) {}
+      : walker_(layout), items_(items) {}
 
   std::vector<std::string> run() {
-    const auto& ds = layout_.descriptors();
-    std::size_t i = 0;
-    std::vector<std::pair<std::size_t, int>> groups;  // open index, passes left
     std::size_t consumed_at_reversion = 0;
     bool reverted = false;
-    while (i < ds.size()) {
-      const Descriptor& d = ds[i];
-      switch (d.kind) {
-        case Kind::Open:
-          groups.emplace_back(i, d.w);
-          ++i;
-          continue;
-        case Kind::Close: {
-          auto& g = groups.back();
-          if (--g.second > 0) {
-            i = g.first + 1;
-            continue;
-          }
-          groups.pop_back();
-          if (!groups.empty()) {
-            ++i;
-            continue;
-          }
-          // The end of the layout.
-          if (next_ >= items_.size()) return finish();
-          if (reverted && next_ == consumed_at_reversion) return finish();  // no data descriptor
-          end_record();
-          reverted = true;
-          consumed_at_reversion = next_;
-          i = static_cast<std::size_t>(layout_.reversion_index());
-          groups.emplace_back(0, 1);  // the outer parentheses
-          continue;
-        }
+    for (;;) {
+      const Descriptor* d = walker_.next();
+      if (d == nullptr) {
+        if (next_ >= items_.size()) return finish();
+        if (reverted && next_ == consumed_at_reversion) return finish();  // no data descriptor
+        end_record();
+        reverted = true;
+        consumed_at_reversion = next_;
+        walker_.revert();
+        continue;
+      }
+      switch (d->kind) {
         case Kind::Colon:
           if (next_ >= items_.size()) return finish();
           break;
@@ -535,25 +596,23 @@ class RecordWriter {
           end_record();
           break;
         case Kind::Scale:
-          scale_ = d.w;
+          scale_ = d->w;
           break;
         case Kind::X:
-          col_ += static_cast<std::size_t>(std::max(d.w, 0));
+          col_ += static_cast<std::size_t>(std::max(d->w, 0));
           break;
         case Kind::T:
-          col_ = static_cast<std::size_t>(std::max(d.w - 1, 0));
+          col_ = static_cast<std::size_t>(std::max(d->w - 1, 0));
           break;
         case Kind::Literal:
-          put(d.text);
+          put(d->text);
           break;
         default:
           if (next_ >= items_.size()) return finish();
-          put(render_item(d, items_[next_++]));
+          put(render_item(*d, items_[next_++]));
           break;
       }
-      ++i;
     }
-    return finish();
   }
 
  private:
@@ -579,6 +638,8 @@ class RecordWriter {
       }
       case Kind::F:
         return render_F(as_double(item), d.w, d.d, scale_);
+      case Kind::E:
+        return render_E(as_double(item), d.w, d.d, d.e, d.letter, scale_);
       default:
         return render_G(as_double(item), d.w, d.d, d.e, d.letter, scale_);
     }
@@ -599,7 +660,7 @@ class RecordWriter {
     return std::move(records_);
   }
 
-  const Layout& layout_;
+  LayoutWalker walker_;
   std::span<const Item> items_;
   std::size_t next_ = 0;
   int scale_ = 0;
@@ -646,9 +707,11 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Validates [sign] mantissa [exponent] and returns the text strtod reads.
-// A field without a point takes `implied` decimals.
-std::optional<double> parse_real(std::string_view s, int implied) {
+// The text of a real number field in the form "[-]digits.digits e exponent"
+// that strtod and strtof read, after checking [sign] mantissa [exponent]. A
+// field without a point takes `implied` decimals. nullopt when the field is
+// not a number.
+std::optional<std::string> real_text(std::string_view s, int implied) {
   std::size_t i = 0;
   std::string mantissa;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) mantissa += s[i++];
@@ -682,10 +745,23 @@ std::optional<double> parse_real(std::string_view s, int implied) {
   }
   if (i != s.size()) return std::nullopt;
   if (!point) exponent -= implied;
-  std::string text = mantissa + (int_part.empty() ? "0" : int_part) + "." + frac_part + "e" +
-                     std::to_string(exponent);
-  const double value = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(value)) return std::nullopt;  // beyond the range of a double
+  return mantissa + (int_part.empty() ? "0" : int_part) + "." + frac_part + "e" +
+         std::to_string(exponent);
+}
+
+// A real number in double or single precision, rounded once from its
+// decimal text; nullopt beyond the range of the type.
+template <class T>
+std::optional<T> real_value(std::string_view s, int implied) {
+  const std::optional<std::string> text = real_text(s, implied);
+  if (!text) return std::nullopt;
+  T value;
+  if constexpr (std::is_same_v<T, float>) {
+    value = std::strtof(text->c_str(), nullptr);
+  } else {
+    value = std::strtod(text->c_str(), nullptr);
+  }
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -711,14 +787,16 @@ std::string without_blanks(std::string_view field) {
   return s;
 }
 
-bool fits_int(long long v) { return v >= -2147483647LL - 1 && v <= 2147483647LL; }
+bool fits_int(long long v) {
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
 
 }  // namespace
 
 std::optional<double> parse_real_field(std::string_view field, int d) {
   std::string s = without_blanks(field);
   if (s.empty()) return 0.0;
-  return parse_real(s, d);
+  return real_value<double>(s, d);
 }
 
 std::optional<long long> parse_int_field(std::string_view field) {
@@ -727,96 +805,173 @@ std::optional<long long> parse_int_field(std::string_view field) {
   return parse_int(s);
 }
 
+// ---------------------------------------------------------------- fixed columns
+
+namespace {
+
+// Reads fields under a layout from a text buffer (no source) or from the
+// records of a line source. Records are counted from the read's first: a
+// slash or reversion moves on to the next, and a record is taken from the
+// source when a field is read from it or when the read ends.
+class FieldReader {
+ public:
+  FieldReader(const Layout& layout, const LineSource* source, std::string_view buffer)
+      : walker_(layout), source_(source), record_(buffer), fetched_(source ? 0 : 1) {}
+
+  ReadStatus run(std::span<const Target> targets) {
+    std::size_t next = 0;
+    std::size_t read_at_reversion = 0;
+    bool reverted = false;
+    for (;;) {
+      const Descriptor* d = walker_.next();
+      if (d == nullptr) {
+        if (next >= targets.size()) break;
+        if (reverted && next == read_at_reversion) {
+          return failed(ReadStatus::Code::BadItem, "the layout has no field for the items", next);
+        }
+        reverted = true;
+        read_at_reversion = next;
+        next_record();
+        walker_.revert();
+        continue;
+      }
+      if (d->kind == Kind::Colon && next >= targets.size()) break;
+      if (d->kind == Kind::Slash) next_record();
+      if (d->kind == Kind::X) col_ += static_cast<std::size_t>(std::max(d->w, 0));
+      if (d->kind == Kind::T) col_ = static_cast<std::size_t>(std::max(d->w - 1, 0));
+      if (d->kind == Kind::Literal) col_ += d->text.size();
+      if (!is_data(d->kind)) continue;
+      if (next >= targets.size()) break;
+      if (!reach_record()) {
+        return source_
+                   ? failed(ReadStatus::Code::EndOfFile, "the file ends before the last item", next)
+                   : failed(ReadStatus::Code::EndOfRecord, "the layout asks for a further record",
+                            next);
+      }
+      if (!read_field(*d, targets[next])) return status_;
+      status_.items_read = static_cast<int>(++next);
+    }
+    // The read takes the records it moved to, even without fields read.
+    reach_record();
+    return status_;
+  }
+
+ private:
+  static bool is_data(Kind k) {
+    return k == Kind::A || k == Kind::I || k == Kind::F || k == Kind::E || k == Kind::G;
+  }
+
+  ReadStatus failed(ReadStatus::Code code, std::string message, std::size_t read) {
+    status_.code = code;
+    status_.message = std::move(message);
+    status_.items_read = static_cast<int>(read);
+    return status_;
+  }
+  bool fail_field(std::string message) {
+    failed(ReadStatus::Code::BadItem, std::move(message),
+           static_cast<std::size_t>(status_.items_read));
+    return false;
+  }
+
+  void next_record() {
+    ++position_;
+    col_ = 0;
+  }
+  // Takes records from the source up to the current one; false when there
+  // is none.
+  bool reach_record() {
+    while (fetched_ <= position_) {
+      if (!source_) return false;
+      std::optional<std::string> line = (*source_)();
+      if (!line) return false;
+      owned_ = std::string(chomp(*line));
+      record_ = owned_;
+      ++fetched_;
+    }
+    return true;
+  }
+
+  // The field's characters, blank-padded where the record is short.
+  std::string take(const Descriptor& d) {
+    std::string text;
+    if (d.kind == Kind::A && d.w == 0) {
+      if (col_ < record_.size()) text = std::string(record_.substr(col_));
+      col_ = std::max(col_, record_.size());
+      return text;
+    }
+    const auto w = static_cast<std::size_t>(d.w);
+    if (col_ < record_.size()) text = std::string(record_.substr(col_, w));
+    text.resize(w, ' ');
+    col_ += w;
+    return text;
+  }
+
+  bool read_field(const Descriptor& d, const Target& target) {
+    const std::size_t first = col_ + 1;
+    const std::string text = take(d);
+    if (auto* s = std::get_if<std::string*>(&target)) {
+      **s = text;
+      return true;
+    }
+    const std::string where = " in columns " + std::to_string(first) + " to " +
+                              std::to_string(col_) + ", not \"" + text + "\"";
+    if (d.kind == Kind::A) return fail_field("a number was expected" + where);
+    if (d.kind == Kind::I) {
+      const std::optional<long long> v = parse_int_field(text);
+      if (!v) return fail_field("an integer was expected" + where);
+      return assign_integer(*v, target, where);
+    }
+    const std::string field = without_blanks(text);
+    if (auto* fp = std::get_if<float*>(&target)) {
+      const std::optional<float> v = field.empty() ? 0.0f : real_value<float>(field, d.d);
+      if (!v) return fail_field("a single-precision number was expected" + where);
+      **fp = *v;
+      return true;
+    }
+    const std::optional<double> v = field.empty() ? 0.0 : real_value<double>(field, d.d);
+    if (!v) return fail_field("a number was expected" + where);
+    if (auto* ip = std::get_if<int*>(&target)) {
+      if (std::fabs(*v) > std::numeric_limits<int>::max())
+        return fail_field("an integer was expected" + where);
+      **ip = static_cast<int>(*v);
+      return true;
+    }
+    *std::get<double*>(target) = *v;
+    return true;
+  }
+
+  bool assign_integer(long long v, const Target& target, const std::string& where) {
+    if (auto* ip = std::get_if<int*>(&target)) {
+      if (!fits_int(v)) return fail_field("an integer was expected" + where);
+      **ip = static_cast<int>(v);
+    } else if (auto* fp = std::get_if<float*>(&target)) {
+      **fp = static_cast<float>(v);
+    } else {
+      *std::get<double*>(target) = static_cast<double>(v);
+    }
+    return true;
+  }
+
+  LayoutWalker walker_;
+  const LineSource* source_;
+  std::string owned_;
+  std::string_view record_;
+  std::size_t col_ = 0;
+  std::size_t position_ = 0;  // the record fields are read from, counted from 0
+  std::size_t fetched_;       // records taken from the source
+  ReadStatus status_;
+};
+
+}  // namespace
+
 ReadStatus read_fields_into(const Layout& layout, std::string_view record,
                             std::span<const Target> targets) {
-  ReadStatus status;
-  std::size_t col = 0;
-  std::size_t next = 0;
-  auto field = [&](std::size_t w) {
-    std::string f;
-    if (col < record.size()) f = std::string(record.substr(col, w));
-    f.resize(w, ' ');
-    col += w;
-    return f;
-  };
-  std::vector<std::pair<std::size_t, int>> groups;
-  const auto& ds = layout.descriptors();
-  for (std::size_t i = 0; i < ds.size() && next < targets.size();) {
-    const Descriptor& d = ds[i];
-    switch (d.kind) {
-      case Kind::Open:
-        groups.emplace_back(i, d.w);
-        ++i;
-        continue;
-      case Kind::Close:
-        if (--groups.back().second > 0) {
-          i = groups.back().first + 1;
-          continue;
-        }
-        groups.pop_back();
-        if (groups.empty()) {
-          status.code = ReadStatus::Code::EndOfRecord;
-          status.message = "the record holds fewer fields than items";
-          return status;
-        }
-        break;
-      case Kind::X:
-        col += static_cast<std::size_t>(std::max(d.w, 0));
-        break;
-      case Kind::T:
-        col = static_cast<std::size_t>(std::max(d.w - 1, 0));
-        break;
-      case Kind::Literal:
-        col += d.text.size();
-        break;
-      case Kind::Slash:
-        status.code = ReadStatus::Code::EndOfRecord;
-        status.message = "the layout asks for a further record";
-        return status;
-      case Kind::Colon:
-      case Kind::Scale:
-        break;
-      default: {
-        std::string text;
-        if (d.kind == Kind::A && d.w == 0) {
-          text = col < record.size() ? std::string(record.substr(col)) : std::string();
-          col = std::max(col, record.size());
-        } else {
-          text = field(static_cast<std::size_t>(d.w));
-        }
-        const Target& t = targets[next];
-        if (auto* s = std::get_if<std::string*>(&t)) {
-          **s = text;
-        } else if (d.kind == Kind::A) {
-          status.code = ReadStatus::Code::BadItem;
-          status.message = "a number was expected";
-          return status;
-        } else {
-          auto v = parse_real_field(text, d.kind == Kind::I ? 0 : d.d);
-          if (!v) {
-            status.code = ReadStatus::Code::BadItem;
-            status.message = "a number was expected in columns " + std::to_string(col - d.w + 1) +
-                             " to " + std::to_string(col) + ", not \"" + text + "\"";
-            return status;
-          }
-          if (auto* ip = std::get_if<int*>(&t)) {
-            if (!std::isfinite(*v) || std::fabs(*v) > 2147483647.0) {
-              status.code = ReadStatus::Code::BadItem;
-              status.message = "an integer was expected";
-              return status;
-            }
-            **ip = static_cast<int>(*v);
-          } else {
-            *std::get<double*>(t) = *v;
-          }
-        }
-        ++next;
-        status.items_read = static_cast<int>(next);
-      }
-    }
-    ++i;
-  }
-  return status;
+  return FieldReader(layout, nullptr, record).run(targets);
+}
+
+ReadStatus read_fields_from_into(const Layout& layout, const LineSource& source,
+                                 std::span<const Target> targets) {
+  return FieldReader(layout, &source, std::string_view()).run(targets);
 }
 
 // ---------------------------------------------------------------- free format
@@ -891,6 +1046,7 @@ class ListScanner {
   static std::string describe(const Target& t) {
     if (std::holds_alternative<int*>(t)) return "an integer";
     if (std::holds_alternative<double*>(t)) return "a number";
+    if (std::holds_alternative<float*>(t)) return "a single-precision number";
     return "a text";
   }
   bool assign(const Target& t, const std::string& token, ReadStatus& status) {
@@ -905,7 +1061,12 @@ class ListScanner {
           **ip = static_cast<int>(*v);
           return true;
         }
-      } else if (auto v = parse_real(token, 0)) {
+      } else if (auto* fp = std::get_if<float*>(&t)) {
+        if (auto v = real_value<float>(token, 0)) {
+          **fp = *v;
+          return true;
+        }
+      } else if (auto v = real_value<double>(token, 0)) {
         *std::get<double*>(t) = *v;
         return true;
       }

@@ -5,6 +5,7 @@
 //           sink.list(" Parameter", 21);               // free format
 //           std::string rec = format::record("('RT',I3.3)", 105);  // internal write
 // Input:    format::read_fields("(5F8.3)", line.substr(40), a, b, c, d, e);
+//           format::read_fields_from("(F8.3,/,F8.3)", file.source(), a, b);  // over records
 //           format::read_list(line, n, value);         // free format
 #pragma once
 
@@ -26,6 +27,7 @@ enum class Kind : std::uint8_t {
   A,        // A or Aw (w = 0 when no width)
   I,        // Iw or Iw.m
   F,        // Fw.d
+  E,        // Ew.d or Ew.dEe (e = 0 when not given; letter kept as written)
   G,        // Gw.d or Gw.dEe (e = 0 when not given; letter kept as written)
   Scale,    // kP (w holds k)
   X,        // nX (w holds n)
@@ -42,7 +44,7 @@ struct Descriptor {
   int d = 0;
   int e = 0;
   int m = -1;         // Iw.m digits; group link for Open/Close
-  char letter = 'E';  // exponent letter of Gw.dEe (or 'D' for free-format doubles)
+  char letter = 'E';  // exponent letter of Ew.dEe and Gw.dEe (or 'D' for free-format doubles)
   std::string text;   // literal text
 };
 
@@ -95,9 +97,13 @@ std::string record(std::string_view layout, const Ts&... items) {
   return recs.empty() ? std::string() : recs.front();
 }
 
-// Single fields, for callers that compose records themselves.
+// Single fields, for callers that compose records themselves. `scale` is
+// the scale factor k of a preceding kP: F shows the value shifted by k
+// decimal places, E (and G in its exponent form) moves k digits before the
+// point and lowers the exponent by k.
 std::string render_I(long long v, int w, int m = 1);
 std::string render_F(double v, int w, int d, int scale = 0);
+std::string render_E(double v, int w, int d, int e = 0, char letter = 'E', int scale = 0);
 std::string render_G(double v, int w, int d, int e = 0, char letter = 'E', int scale = 0);
 
 // Free-format output: the records that one list-directed write of the items
@@ -149,9 +155,10 @@ class RecordBuffer : public RecordSink {
 
 // ---------------------------------------------------------------- input
 
-// Result of a read: ok, or why not. An end-of-record condition (a free-format
-// read that ran out of its buffer with items left) is reported separately so
-// that callers can tell it from a bad item.
+// Result of a read: ok, or why not. An end-of-record condition (a read from a
+// text buffer that ran out of it with items left) and the end of a line
+// source are reported separately so that callers can tell them from a bad
+// item.
 struct ReadStatus {
   enum class Code : std::uint8_t { Ok, BadItem, EndOfRecord, EndOfFile };
   Code code = Code::Ok;
@@ -163,10 +170,18 @@ struct ReadStatus {
 };
 
 // A target of an input read. Text targets receive the field's characters
-// (fixed columns) or the item's text (free format) without padding.
-using Target = std::variant<int*, double*, std::string*>;
+// (fixed columns) or the item's text (free format) without padding. A
+// single-precision target is rounded once, from the decimal text.
+using Target = std::variant<int*, double*, float*, std::string*>;
 
-// Reads one record under a layout from fixed columns.
+// A source of records for a read that may continue over lines. Returns
+// nullopt at the end of the input. A record's line end (LF or CR LF) is
+// dropped.
+using LineSource = std::function<std::optional<std::string>()>;
+
+// Reads fixed-column fields under a layout from a text buffer, the only
+// record there is: a layout that needs a further record for an item (a
+// slash, or reversion at its end) answers end-of-record.
 ReadStatus read_fields_into(const Layout& layout, std::string_view record,
                             std::span<const Target> targets);
 template <class... Ts>
@@ -175,15 +190,26 @@ ReadStatus read_fields(std::string_view layout, std::string_view record, Ts&... 
   return read_fields_into(Layout::parse(layout), record, list);
 }
 
+// Reads fixed-column fields under a layout from records of `source`: a
+// slash goes on to the next record, and reversion at the end of the layout
+// starts a further record, as on output. The read takes every record it
+// moved to, those that slashes after the last item pass over included;
+// running out of records while an item is left answers end-of-file.
+ReadStatus read_fields_from_into(const Layout& layout, const LineSource& source,
+                                 std::span<const Target> targets);
+template <class... Ts>
+ReadStatus read_fields_from(std::string_view layout, const LineSource& source, Ts&... targets) {
+  const Target list[] = {Target{&targets}...};
+  return read_fields_from_into(Layout::parse(layout), source, list);
+}
+
 // Parses one numeric field as Fw.d input: blanks ignored, all blank reads 0,
 // no point means the last d digits are the fraction; E or D exponents, or a
 // bare signed exponent. nullopt when the field is not a number.
 std::optional<double> parse_real_field(std::string_view field, int d);
+// Parses one field as Iw input: blanks ignored, all blank reads 0, an
+// optional sign and digits only (a point or an exponent makes it no integer).
 std::optional<long long> parse_int_field(std::string_view field);
-
-// A source of records for a free-format read that may continue over lines.
-// Returns nullopt at the end of the input.
-using LineSource = std::function<std::optional<std::string>()>;
 
 // Free-format read from a text buffer (one record only).
 ReadStatus read_list_into(std::string_view buffer, std::span<const Target> targets);

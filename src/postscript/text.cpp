@@ -1,10 +1,8 @@
 // Fonts, texts and numbers on the plot page.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/errors.h"
@@ -107,52 +105,6 @@ int font_points(float h) {
 void append_part(std::string& rec, std::string_view part) {
   rec += ' ';
   rec += part;
-}
-
-// Scale factor 1 under an E descriptor (1PEw.d): one digit before the point,
-// d after it, then E, the exponent's sign and two digits (three digits and no
-// letter beyond 99). The digits come from the exact binary value and are
-// rounded half away from zero.
-std::string render_scaled_E(double v, int w, int d) {
-  const std::string overflow(static_cast<std::size_t>(w), '*');
-  if (!std::isfinite(v)) return overflow;
-  // 119 decimals print every digit of a single-precision value exactly.
-  std::array<char, 160> buf{};
-  std::snprintf(buf.data(), buf.size(), "%.119e", std::fabs(v));
-  const std::string_view exact(buf.data());
-  const auto e_at = exact.find('e');
-  std::string digits(1, exact[0]);
-  digits.append(exact.substr(2, e_at - 2));
-  int exponent = 0;
-  std::from_chars(exact.data() + e_at + 1 + (exact[e_at + 1] == '+' ? 1 : 0),
-                  exact.data() + exact.size(), exponent);
-
-  const auto kept_count = static_cast<std::size_t>(d + 1);
-  std::string kept = digits.substr(0, kept_count);
-  if (digits[kept_count] >= '5') {
-    std::size_t i = kept_count;
-    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-    if (i == 0) {
-      kept.insert(kept.begin(), '1');
-      kept.pop_back();
-      ++exponent;
-    } else {
-      ++kept[i - 1];
-    }
-  }
-  const bool zero = kept.find_first_not_of('0') == std::string::npos;
-  if (zero) exponent = 0;
-
-  std::string field = (v < 0 && !zero) ? "-" : "";
-  field += kept[0];
-  field += '.';
-  field += kept.substr(1);
-  const int magnitude = std::abs(exponent);
-  if (magnitude <= 99) field += 'E';
-  field += exponent < 0 ? '-' : '+';
-  field += format::render_I(magnitude, magnitude <= 99 ? 2 : 3, magnitude <= 99 ? 2 : 3);
-  if (field.size() > overflow.size()) return overflow;
-  return std::string(overflow.size() - field.size(), ' ') + field;
 }
 
 }  // namespace
@@ -263,9 +215,12 @@ std::string PlotWriter::NUMSYM(Stored value, int ndec, int e) {
         ndec);
     throw core::FatalError("in numsym, exponential format specified with negative ndec");
   }
+  // Layout F16.1, F16.ndec or 1PE16.ndec.
   constexpr int kWidth = 16;
-  std::string text = BLKSTP(e == 0 ? format::render_F(value, kWidth, ndec < 0 ? 1 : ndec)
-                                   : render_scaled_E(value, kWidth, ndec));
+  constexpr int kOneDigitBeforeThePoint = 1;
+  std::string text =
+      BLKSTP(e == 0 ? format::render_F(value, kWidth, ndec < 0 ? 1 : ndec)
+                    : format::render_E(value, kWidth, ndec, 0, 'E', kOneDigitBeforeThePoint));
 
   // Cut the fixed form at its decimal point; drop the decimals of an
   // exponential form with none asked for. A field of asterisks has no point

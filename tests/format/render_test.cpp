@@ -39,6 +39,8 @@ constexpr FieldCase kFieldCases[] = {
     {"(F7.3)", 0.0, "  0.000"},
     {"(F3.1)", -0.5, "-.5"},
     {"(F10.4)", -0.00004, "    0.0000"},
+    // Every decimal of the binary value 0.1 = 3602879701896397 / 2^55.
+    {"(F60.55)", 0.1, "   0.1000000000000000055511151231257827021181583404541015625"},
     {"(G13.6)", 0.0, "  0.00000    "},
     {"(1P,G13.6)", 0.05, " 5.000000E-02"},
     {"(1P,G13.6)", 80.0, "  80.0000    "},
@@ -57,6 +59,62 @@ TEST(FieldRendering, FollowsTheRulesForEveryDescriptor) {
     SCOPED_TRACE(std::string(c.layout) + " of " + std::to_string(c.value));
     EXPECT_EQ(format::record(c.layout, c.value), c.want);
   }
+}
+
+// E editing always writes the exponent form: 0.d1...dd with d significant
+// digits under scale factor 0; under kP with 0 < k <= d + 1, k digits before
+// the point and d - k + 1 after it; under kP with -d < k <= 0, |k| zeros
+// after the point and d + k significant digits; the exponent lowered by k.
+constexpr FieldCase kExponentCases[] = {
+    {"(E12.4)", 9.9996, "  0.1000E+02"},  // rounds up into a new leading digit
+    {"(E12.4)", 0.0, "  0.0000E+00"},     // zero too, with exponent 0
+    {"(E10.3)", -0.0, " 0.000E+00"},      // and never with a sign
+    {"(E12.4)", 5.0, "  0.5000E+01"},     // G would take the fixed form here
+    {"(E10.2)", 0.125, "  0.13E+00"},     // an exact tie rounds away from zero
+    {"(E10.3)", -0.00123456, "-0.123E-02"},
+    {"(E9.3)", -0.00123456, "-.123E-02"},  // no free column for the 0
+    {"(E8.3)", -0.00123456, "********"},
+    {"(E12.4)", 1.0e-150, "  0.1000-149"},  // three exponent digits, no letter
+    {"(E12.4)", 1.7976931348623157e308, "  0.1798+309"},
+    {"(E11.3E3)", 12345.0, " 0.123E+005"},
+    {"(E10.3E1)", 12345.0, "  0.123E+5"},
+    {"(E10.3E1)", 1.0e10, "**********"},  // exponent 11 needs two digits
+    {"(E10.3e2)", 0.5, " 0.500e+00"},     // the letter as written
+    {"(1PE16.2)", 12.96, "        1.30E+01"},
+    {"(1PE10.2)", 0.0, "  0.00E+00"},
+    {"(1PE10.2)", -9.996, " -1.00E+01"},
+    {"(1PE12.4)", 4.9e-324, "  4.9407-324"},
+    {"(2PE12.4)", 1234.5, "  12.345E+02"},
+    {"(5PE12.4)", 1234.5, "  12345.E-01"},  // k = d + 1: no digit after the point
+    {"(6PE12.4)", 1234.5, "************"},  // k beyond d + 1
+    {"(-1PE12.4)", 1234.5, "  0.0123E+05"},
+    {"(-4PE12.4)", 1234.5, "************"},  // k = -d leaves no significant digit
+};
+
+TEST(FieldRendering, EEditingAlwaysWritesTheExponentFormScaledByKP) {
+  for (const FieldCase& c : kExponentCases) {
+    SCOPED_TRACE(std::string(c.layout) + " of " + std::to_string(c.value));
+    EXPECT_EQ(format::record(c.layout, c.value), c.want);
+  }
+}
+
+// Under kP an F field shows the exact decimal value of the stored binary
+// number shifted by k places, rounded once.
+constexpr FieldCase kScaledFixedCases[] = {
+    {"(-3P,F8.3)", 2558.5, "   2.559"},     // 2.5585 exactly: a tie, away from zero
+    {"(-3P,F8.3)", 9999999.5, "********"},  // 9999.9995 rounds to 10000.000
+    {"(3P,F8.3)", -5e-07, "   0.000"},      // -0.000499999...: zero, so no sign
+    {"(1P,F5.0)", 0.35, "   3."},           // 0.35 is 0.3499999... in binary
+    {"(2P,F6.1)", -0.125, " -12.5"},        {"(-2P,F6.2)", 150.0, "  1.50"},
+    {"(1P,F6.2,-1P,F6.2)", 1.25, " 12.50"},  // a later kP needs a later item
+};
+
+TEST(FieldRendering, ScaledFixedPointShiftsTheExactDecimalValue) {
+  for (const FieldCase& c : kScaledFixedCases) {
+    SCOPED_TRACE(std::string(c.layout) + " of " + std::to_string(c.value));
+    EXPECT_EQ(format::record(c.layout, c.value), c.want);
+  }
+  EXPECT_EQ(format::record("(1P,F6.2,-1P,F6.2)", 1.25, 1.25), " 12.50  0.13");
 }
 
 TEST(FieldRendering, IntegersPadSignAndOverflow) {
