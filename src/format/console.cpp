@@ -85,23 +85,25 @@ void FileWriter::record(std::string_view rec) {
 }
 
 FileReader::FileReader(const std::string& path, std::size_t kept) : path_(path), kept_(kept) {
-  const auto refuse = [this](const std::string& why) { problem_ = why; };
+  constexpr const char* kNotOrdinary = "is not an ordinary file";
+  // A look at the name first: opening a FIFO would wait for a writer, and
+  // opening a device may act on it.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    refuse("cannot be opened: " + std::generic_category().message(errno));
+    problem_ = "cannot be opened: " + std::generic_category().message(errno);
     return;
   }
   if (!S_ISREG(info.st_mode)) {
-    refuse("is not an ordinary file");
+    problem_ = kNotOrdinary;
     return;
   }
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
-    refuse("cannot be opened: " + std::generic_category().message(errno));
+    problem_ = "cannot be opened: " + std::generic_category().message(errno);
     return;
   }
   // The name may have been replaced between the look and the open.
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) refuse("is not an ordinary file");
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) problem_ = kNotOrdinary;
 }
 
 FileReader::~FileReader() {
