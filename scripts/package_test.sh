@@ -58,14 +58,17 @@ grep -q '^set(CPACK_COMPONENTS_ALL ".*python' "$config" && with_python=yes
 render_man doc/kavrel.1 >"$work/man.txt" 2>"$work/man-warnings.txt"
 check "the man page renders without warnings" test ! -s "$work/man-warnings.txt"
 cat "$work/man-warnings.txt"
-# The options of --help and those of the man page's OPTIONS section.
+# --help and the man page: the same options (short and long), and the usage
+# line of --help is the man page's first synopsis line.
 "$build/kavrel" --help >"$work/help.txt"
-grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | LC_ALL=C sort -u >"$work/help-options"
-awk '/^[A-Z]/ { inside = ($0 == "OPTIONS") } inside' "$work/man.txt" >"$work/man-options.txt"
-grep -o -- '--[a-z][a-z-]*' "$work/man-options.txt" | LC_ALL=C sort -u >"$work/man-options"
+section() { awk -v name="$1" '/^[A-Z]/ { inside = ($0 == name) } inside' "$work/man.txt"; }
+options() { grep -oE -- '(^|[][ ,])--?[a-zA-Z][a-zA-Z-]*' | sed 's/^[][ ,]//' | LC_ALL=C sort -u; }
+options <"$work/help.txt" >"$work/help-options"
+section OPTIONS | options >"$work/man-options"
 same_lines "--help and the man page name the same options" "$work/help-options" "$work/man-options"
-check "--help names the setup file operand" grep -qi 'directory/setup\.par' "$work/help.txt"
-check "the man page's OPTIONS name it too" grep -qi 'directory/setup\.par' "$work/man-options.txt"
+usage=$(sed -n 's/^Usage: //p' "$work/help.txt" | tr '[:upper:]' '[:lower:]')
+synopsis=$(section SYNOPSIS | sed -n '2s/^ *//p' | tr '[:upper:]' '[:lower:]')
+check "the man page's synopsis \"$synopsis\" is the usage line of --help" test "$usage" = "$synopsis"
 program_version=$("$build/kavrel" --version)
 check "the package version $version is the program's ($program_version)" \
   test "kavrel ${version%.0}" = "$program_version" -o "kavrel $version" = "$program_version"
