@@ -108,7 +108,9 @@ class Session {
   static Session load_working(const std::string& path);
 
   // Writes the settable block as the console shows it, with the computed
-  // block after it: a setup file that load() reads back.
+  // block after it: a setup file that load() reads back. Both writers replace
+  // an older file only when the new one is complete; a file that cannot be
+  // written throws FileError naming it and the reason, the older one kept.
   void save(const std::string& path) const;
   // Writes all 80 values as the "$" command does.
   void save_working(const std::string& path) const;

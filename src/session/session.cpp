@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -10,6 +9,7 @@
 #include "core/errors.h"
 #include "core/numeric.h"
 #include "format/console.h"
+#include "format/output_file.h"
 #include "kavrel.h"
 #include "output/data_files.h"
 #include "output/report.h"
@@ -172,19 +172,19 @@ void Session::save(const std::string& path) const {
   CapturedConsole console;
   params::show_settable(model_->params, console.console());
   params::show_computed(model_->params, console.console());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << console.text().substr(1) << '\n';  // the display without its first line end
-  file.close();
-  if (!file) throw FileError("cannot write " + path);
+  format::OutputFile file(path);
+  file.write(console.text().substr(1));  // the display without its first line end
+  file.write("\n");
+  if (const format::FileStatus status = file.commit(); !status) {
+    throw FileError(status.failure_line());
+  }
 }
 
 void Session::save_working(const std::string& path) const {
   CapturedConsole console;
-  try {
-    params::write_working_file(path, model_->params, console.console());
-  } catch (const core::FatalError& e) {
-    throw FileError(e.what());
-  }
+  const format::FileStatus status =
+      params::write_working_file(path, model_->params, console.console());
+  if (!status) throw FileError(status.failure_line());
 }
 
 double Session::parameter(int number) const {

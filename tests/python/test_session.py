@@ -80,6 +80,17 @@ def test_a_saved_setup_reads_back(tmp_path):
         assert back[n] == pytest.approx(s[n], abs=5e-4)  # the display shows three decimals
 
 
+def test_a_file_that_cannot_be_written_raises_and_leaves_the_older_one(tmp_path):
+    s = kavrel.Session()
+    (tmp_path / "taken.par").mkdir()
+    for save in (s.save, s.save_working):
+        with pytest.raises(kavrel.FileError, match="No such file or directory"):
+            save(str(tmp_path / "missing" / "mine.par"))
+        with pytest.raises(kavrel.FileError, match="Is a directory"):
+            save(str(tmp_path / "taken.par"))
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["taken.par"]
+
+
 def test_parameters_by_number_and_by_name_are_the_same_entries():
     s = kavrel.Session()
     cases = [(0, "dish_diameter", 80.0), (21, "feed_y", 0.0), (40, "wavelength", 0.06),
