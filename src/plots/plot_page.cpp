@@ -133,7 +133,7 @@ bool PlotPage::compose(pattern::Model& m, const output::CycleValues& values,
 std::string PlotPage::plot_file_name(const pattern::Model& m) {
   const std::string& buffer = m.base.buffer;
   return buffer.substr(
-      0, static_cast<std::size_t>(postscript::LENSTR(buffer, params::kBaseNameLength)));
+      0, static_cast<std::size_t>(postscript::LENSTR(buffer, static_cast<int>(buffer.size()))));
 }
 
 // The upper panel's frame and scales.

@@ -48,8 +48,9 @@ PlotWriter::PlotWriter(format::RecordSink& console, Clock clock)
 // ---------------------------------------------------------------- the file
 
 void PlotWriter::NEWDEV(std::string_view name, int /*n*/) {
-  const std::string_view cut = name.substr(0, std::min<std::size_t>(name.size(), kNameLength));
-  file_name_ = std::string(cut.substr(0, static_cast<std::size_t>(LENSTR(cut, kNameLength))));
+  // The name is kept whole, however long the path from the command line.
+  file_name_ = std::string(
+      name.substr(0, static_cast<std::size_t>(LENSTR(name, static_cast<int>(name.size())))));
   name_set_ = kNameSet;
 }
 

@@ -59,7 +59,7 @@ class PlotWriter {
   using Stored = core::Stored;
 
   static constexpr int kLineLength = 132;    // characters of the line buffer
-  static constexpr int kNameLength = 80;     // characters of the plot file name
+  static constexpr int kNameLength = 80;     // characters of the file name in the title
   static constexpr int kTextLength = 80;     // characters of one placed text
   static constexpr int kNameSet = 999;       // name-set flag: NEWDEV gave a name not yet used
   static constexpr int kNameInUse = 1;       // name-set flag: the name is in use

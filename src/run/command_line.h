@@ -1,5 +1,5 @@
-// The program's command line: --help and --version answer and end the
-// program; --pdf asks for a PDF copy of every plot page; all other arguments,
+// The program's command line: --help (-h) and --version (-V) answer and end
+// the program; --pdf asks for a PDF copy of every plot page; all other arguments,
 // joined with single blanks, are the command-line tail that start-up reads.
 #pragma once
 

@@ -51,6 +51,7 @@ enum class Source { Prompt, SetupFile, WorkingFile };
 struct StartState {
   std::string line = std::string(kLineLength, ' ');  // the tail, later the typed line
   int selected = kCustomSlot;
+  bool named = false;  // the command line named the setup file
 };
 
 // The text cut or blank-padded to n characters.
@@ -74,11 +75,14 @@ bool file_exists(const std::string& name) {
   return !name.empty() && std::filesystem::is_regular_file(name, ec);
 }
 
-// The file the base name buffer names: the buffer without its trailing blanks.
-std::string file_name(const params::BaseName& base) {
-  const auto end = base.buffer.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : base.buffer.substr(0, end + 1);
+// The text without its trailing blanks.
+std::string trimmed(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
+
+// The file the base name buffer names: the buffer without its trailing blanks.
+std::string file_name(const params::BaseName& base) { return trimmed(base.buffer); }
 
 std::string& slot(SetupLabels& labels, int n) {
   return labels.slot[static_cast<std::size_t>(n - 1)];
@@ -109,22 +113,24 @@ void write_banner(format::RecordSink& console) {
   console.write("(T21,A,/)", "Kavrel v. 1.2 (last revised Sep 14, 2005)");
 }
 
-// The command-line tail: a path whose last separator is at column i names a
-// setup file (or the working file) and fixes the base name; a tail without a
-// separator is dropped.
+// The command-line tail: a path whose last separator is at column i (0 for a
+// file of the current directory) names a setup file (or the working file) and
+// fixes the base name; a tail without a separator that names no file is
+// dropped. A path longer than 80 characters is kept whole.
 Source take_tail(const std::string& tail, StartState& s, params::BaseName& base,
                  SetupLabels& labels, format::RecordSink& console) {
-  s.line = fit(tail, kLineLength);
+  s.line = fit(tail, std::max(kLineLength, tail.size() + 1));
   if (is_blank(s.line)) return Source::Prompt;
   const auto last = std::find_if(s.line.rbegin(), s.line.rend(), is_separator);
-  if (last == s.line.rend()) {
+  const int i = static_cast<int>(s.line.rend() - last);  // column of the separator
+  if (i == 0 && !file_exists(trimmed(s.line))) {
     console.list(" Dropped ", format::printable(s.line.substr(0, 20)),
                  "... unrecognized. Ignoring it.");
     return Source::Prompt;
   }
-  const int i = static_cast<int>(s.line.rend() - last);  // column of the separator
-  int j = i + 1 > kNameScanEnd ? i : kNameScanEnd;
-  for (int col = i + 1; col <= kNameScanEnd; ++col) {
+  const int scan_end = std::max(kNameScanEnd, static_cast<int>(tail.size()) + 1);
+  int j = i + 1 > scan_end ? i : scan_end;
+  for (int col = i + 1; col <= scan_end; ++col) {
     const char c = s.line[static_cast<std::size_t>(col - 1)];
     if (c == ' ' || c == '.') {
       j = col;
@@ -138,6 +144,7 @@ Source take_tail(const std::string& tail, StartState& s, params::BaseName& base,
       s.line.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(std::max(j - i - 1, 0))),
       kLabelLength);
   base.buffer = s.line;
+  s.named = true;
   const std::string name = fit(std::string_view(s.line).substr(static_cast<std::size_t>(i)), 12);
   if (name == "working$.par" || name == "WORKING$.PAR") return Source::WorkingFile;
   return Source::SetupFile;
@@ -214,13 +221,15 @@ void load_setup(const StartState& s, pattern::Model& m, SetupLabels& labels,
   std::string& label = slot(labels, s.selected);
   const int k = label_length(label);
   const std::string shown = label.substr(0, static_cast<std::size_t>(k));
-  if (m.base.prefix_length == 0) {
+  if (!s.named) {
     m.base.write_from(1, shown + ".par");
     m.base.label_length = k;
     m.base.base_end = k + 1;
   }
+  // A setup file named on the command line must be read: one that is missing
+  // or cannot be read ends the run.
   const std::string name = file_name(m.base);
-  if (file_exists(name)) {
+  if (s.named || file_exists(name)) {
     params::read_setup_file(name, m.params, console);
     return;
   }

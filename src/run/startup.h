@@ -19,7 +19,7 @@ struct SetupLabels {
 void HELPCOMM(format::RecordSink& console);
 
 // Runs the start-up steps: banner, help, the command-line tail (arguments
-// joined with single blanks, first 80 characters), the setup prompt, loading
+// joined with single blanks, used whole), the setup prompt, loading
 // the setup into m.params, fixing m.base and
 // recomputing parameter 42. Throws core::FatalError when the console input
 // ends or a setup or working file cannot be read.

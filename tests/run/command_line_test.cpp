@@ -28,7 +28,10 @@ TEST(CommandLine, OptionsAreTakenOutAndTheRestIsTheTail) {
       {{"my", "--pdf", "dir/x.par"}, Request::Run, true, "my dir/x.par"},
       // Unknown options and empty arguments keep their place in the tail.
       {{"--pfd", "", "x"}, Request::Run, false, "--pfd  x"},
-      {{"-h"}, Request::Run, false, "-h"},
+      {{"-h"}, Request::Help, false, ""},
+      {{"-V"}, Request::Version, false, ""},
+      {{"-V", "-h"}, Request::Help, false, ""},
+      {{"-v"}, Request::Run, false, "-v"},
       {{"--help"}, Request::Help, false, ""},
       {{"--version"}, Request::Version, false, ""},
       {{"--version", "./a.par", "--help"}, Request::Help, false, "./a.par"},
@@ -59,6 +62,8 @@ int run_binary(const std::string& arguments, std::string& shown) {
 TEST(CommandLine, TheBuiltProgramAnswersHelpAndVersionAndExits) {
   std::string shown;
   EXPECT_EQ(run_binary("--version", shown), 0);
+  EXPECT_EQ(shown, "kavrel 1.2\n");
+  EXPECT_EQ(run_binary("-V", shown), 0);
   EXPECT_EQ(shown, "kavrel 1.2\n");
   EXPECT_EQ(run_binary("--help", shown), 0);
   EXPECT_THAT(shown, ::testing::StartsWith("Usage: kavrel [--pdf]"));

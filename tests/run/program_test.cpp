@@ -171,4 +171,31 @@ TEST_F(Session, ASetupWithoutFocalLengthSavesAWorkingFileThatReadsBack) {
   EXPECT_THAT(out_again.str(), HasSubstr("\nParameter No  42:  0.00000    "));
 }
 
+TEST_F(Session, AMissingSetupFileOnTheCommandLineEndsTheRunWithAnErrorStatus) {
+  std::istringstream in("\nq\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_NE(run::run_program("./dish1.par", in, out, err), 0);
+  EXPECT_EQ(err.str(),
+            "kavrel: the file \"./dish1.par\" cannot be opened: No such file or directory\n");
+  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("Defaults assumed")));
+}
+
+// A path longer than 80 characters is used whole, for the setup file and for
+// every output file beside it.
+TEST_F(Session, ALongCommandLinePathIsUsedWhole) {
+  const std::string dir = std::string(100, 'd');
+  fs::create_directories(dir);
+  std::ofstream(dir + "/dish.par") << "       SETTABLE\n"
+                                   << std::string(40, ' ') << "  50.000  10.000  63.000  10.000\n";
+  std::istringstream in("g\n$\nq\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run::run_program("./" + dir + "/dish.par", in, out, err), 0) << err.str();
+  for (const char* name : {"dish.txt", "dish.ps", "working$.par"}) {
+    EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
+  }
+  EXPECT_THAT(contents(dir + "/working$.par"), ::testing::StartsWith("     50.0000000000000  "));
+}
+
 }  // namespace

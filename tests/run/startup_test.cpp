@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,9 +58,10 @@ std::string working_text(const std::string& par00) {
   return par00 + " 10 63 10 0\n0 0 0 0 0 0 0 0 0 0\n20 24 24 2.5 2.5 0.06 12 1.5 2 1 4 5 6 7 8\n";
 }
 
+// The base name buffer: at least 80 characters, blank-padded.
 std::string padded(const std::string& text) {
   std::string out = text;
-  out.resize(80, ' ');
+  out.resize(std::max<std::size_t>(80, out.size()), ' ');
   return out;
 }
 
@@ -241,15 +243,20 @@ TEST_F(StartUp, DollarReadsTheWorkingFileAndNamesTheRunAfterParameter00) {
 }
 
 struct TailCase {
-  const char* tail;
+  std::string tail;
   const char* typed;
   std::vector<std::string> screen;
-  const char* plot;
+  std::string plot;
   int prefix;
   double par00;
 };
 
+const std::string kLongDirectory = "./" + std::string(90, 'd') + "/";
+const std::string kLongPath = kLongDirectory + "long.par";
+const std::string kLongPlot = kLongDirectory + "long.ps";
+
 TEST_F(StartUp, CommandLinePathNamesTheSetupAndTheOutputDirectory) {
+  put(kLongPath, kSetup50);
   put("data/big.par", kSetup50);
   put("data/working$.par", working_text("99.5"));
   put("UP/WORKING$.PAR", working_text("7.2"));
@@ -257,28 +264,21 @@ TEST_F(StartUp, CommandLinePathNamesTheSetupAndTheOutputDirectory) {
   put("big.par", kSetup50);
   const TailCase kCases[] = {
       {"./data/big.par", "", {}, "./data/big.ps", 7, 50},
-      {"data/big",
-       "",
-       {"  Cannot find big.par parameter file!  Defaults assumed. Name: data/RT80_"},
-       "data/RT80_.ps",
-       5,
-       80},
       {"C:\\data\\big.par", "", {}, "C:\\data\\big.ps", 8, 50},
-      {"./data/none.par",
-       "",
-       {"  Cannot find none.par parameter file!  Defaults assumed. Name: ./data/RT80_"},
-       "./data/RT80_.ps",
-       7,
-       80},
       {"data/working$.par", "", {}, "data/RT100.ps", 5, 99.5},
       {"UP/WORKING$.PAR", "", {}, "UP/RT07_.ps", 3, 7.2},
-      {"big.par",
+      // A file of the current directory needs no "./"; a name that is no file
+      // is dropped.
+      {"big.par", "", {}, "big.ps", 0, 50},
+      {"none.par",
        "\n",
-       {" Dropped big.par             ... unrecognized. Ignoring it.", "<prompt>",
+       {" Dropped none.par            ... unrecognized. Ignoring it.", "<prompt>",
         "  Defaults assumed. Name: RT80_"},
        "RT80_.ps",
        0,
        80},
+      // A path longer than 80 characters is used whole.
+      {kLongPath, "", {}, kLongPlot, 93, 50},
   };
   for (const TailCase& c : kCases) {
     SCOPED_TRACE(c.tail);
@@ -307,6 +307,17 @@ TEST_F(StartUp, EndOfConsoleInputEndsTheRun) {
     SCOPED_TRACE(typed);
     m_ = std::make_unique<pattern::Model>();
     EXPECT_THROW(start("", typed), core::FatalError);
+  }
+}
+
+// A setup file named on the command line is read or the run ends: it is
+// never replaced by the defaults without a word.
+TEST_F(StartUp, AMissingOrUnreadableSetupFileOnTheCommandLineEndsTheRun) {
+  fs::create_directories("data");
+  for (const char* tail : {"./data/none.par", "data/big", "./data", "data/working$.par"}) {
+    SCOPED_TRACE(tail);
+    m_ = std::make_unique<pattern::Model>();
+    EXPECT_THROW(start(tail, ""), core::FatalError);
   }
 }
 
