@@ -18,6 +18,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DKAVREL_FUZZ=ON -DKAVREL_BUILD_TESTS=OFF >/dev/null
+echo "fuzz: building ${targets[*]/#/fuzz_} in build-fuzz/"
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # The seed corpus is copied, so that the runs leave the repository as it was;
@@ -60,6 +61,7 @@ passed=0
 failed=0
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pair=("${targets[@]:i:2}")
+  echo "fuzz: running ${pair[*]/#/fuzz_} for ${seconds} s"
   for t in "${pair[@]}"; do start_target "$t"; done
   for t in "${pair[@]}"; do report_target "$t"; done
 done

@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each long phase says what it is doing before it starts.
+phase() { printf '\n== test.sh: %s\n' "$*"; }
+
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
@@ -28,25 +31,33 @@ command -v clang++ >/dev/null || need+=(clang)
 compgen -G "$(clang++ -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer*.a" >/dev/null ||
   need+=(libclang-rt-dev)
 if [ ${#need[@]} -gt 0 ]; then
+  phase "installing ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${need[@]}"
 fi
 
+phase "building everything in build/ (Release: the program, unit tests, benchmarks, Python module)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 compgen -G "build/python/kavrel/_kavrel*.so" >/dev/null || {
   echo "test.sh: the Python module was not built (pybind11-dev and python3-dev are needed)" >&2
   exit 1
 }
+phase "running the unit tests (build/)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+phase "checking the installation and the Debian packages (scripts/package_test.sh)"
 scripts/package_test.sh build
 
 # Light optimisation and line tables only: the sanitized build compiles
 # faster, and its reports still name files and lines.
+phase "building everything again in build-asan/ with AddressSanitizer and" \
+  "UndefinedBehaviorSanitizer (several minutes)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DKAVREL_SANITIZE=ON -DKAVREL_PYTHON=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
+phase "running the unit tests under the sanitizers (build-asan/)"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
+phase "fuzzing: each target for 45 s, two at a time (scripts/fuzz.sh)"
 scripts/fuzz.sh 45
