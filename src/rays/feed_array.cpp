@@ -9,25 +9,29 @@
 
 #include "core/errors.h"
 #include "format/console.h"
+#include "format/printable.h"
 
 namespace rays {
 namespace {
 
 constexpr std::size_t kLineLength = 300;  // console and file lines are read as 300 characters
-constexpr std::size_t kNameLength = 12;   // characters of a typed file name
+constexpr std::size_t kEditColumns = 50;  // an edit's row, column and value: columns 2 to 50
 constexpr double kExamplePi = 3.141592653589;
 
 constexpr const char* kNextEntry = ".  Next entry or \"ENTER\" to quit: ";
 
-std::string fit(std::string line) {
-  if (line.size() > kLineLength) line.resize(kLineLength);
-  return line;
-}
-
-std::string read_console(const format::LineSource& input) {
+// The next console line; nullopt, after one console line saying so, when it
+// holds more than the 300 columns read: it is refused whole, never cut.
+std::optional<std::string> read_console(const format::LineSource& input,
+                                        format::RecordSink& console) {
   std::optional<std::string> line = input();
   if (!line) throw core::FatalError("end of console input");
-  return fit(std::string(format::chomp(*line)));
+  std::string typed(format::chomp(*line));
+  typed.erase(typed.find_last_not_of(' ') + 1);
+  if (typed.size() <= kLineLength) return typed;
+  console.write("(A)", "  Line ignored: a line of " + std::to_string(typed.size()) +
+                           " columns is longer than the 300 read.");
+  return std::nullopt;
 }
 
 bool is_blank(std::string_view line) {
@@ -65,7 +69,11 @@ void edit_entry(FeedTable& t, int nx, int ny, const std::string& line,
                 format::RecordSink& console) {
   int row = 0, column = 0;
   double value = std::numeric_limits<double>::quiet_NaN();  // stays so when the value is null
-  const std::string_view numbers = std::string_view(line).substr(1, 49);
+  if (line.size() > kEditColumns) {  // never a number cut at column 50 and then read
+    refuse_edit("the row, column and value must stand in columns 2 to 50.", console);
+    return;
+  }
+  const std::string_view numbers = std::string_view(line).substr(1, kEditColumns - 1);
   const format::ReadStatus status = format::read_list(numbers, row, column, value);
   if (!status || status.items_read < 3 || !std::isfinite(value)) {
     refuse_edit("a letter, a row, a column and a value were expected.", console);
@@ -81,8 +89,8 @@ void edit_entry(FeedTable& t, int nx, int ny, const std::string& line,
   if (auto* entries = column_of(t, letter)) {
     (*entries)[static_cast<std::size_t>((row - 1) * ny + column - 1)] = value;
   }
-  console.write("(A,2I3,F6.3,A)", std::string(" Accepted: ") + letter, row, column, value,
-                kNextEntry);
+  console.write("(A,2I3,F6.3,A)", " Accepted: " + format::printable(std::string(1, letter)), row,
+                column, value, kNextEntry);
 }
 
 enum class EditEnd { Done, Redefine };
@@ -94,7 +102,12 @@ EditEnd edit_dialogue(FeedTable& t, int nx, int ny, const format::LineSource& in
       " To modify a parameter of a feed type x,y,z,a or p followed by N(row=x),N(col=y) and the "
       "value (e.g. \"a 2 3,.512\") [\"ENTER\" to quit]: ");
   for (;;) {
-    const std::string line = read_console(input);
+    const std::optional<std::string> typed = read_console(input, console);
+    if (!typed) {
+      console.write("(A)", " Next entry or \"ENTER\" to quit: ");
+      continue;
+    }
+    const std::string& line = *typed;
     if (!line.empty() && line.front() == 'A') return EditEnd::Redefine;
     if (line.empty() || line.front() == ' ') return EditEnd::Done;
     edit_entry(t, nx, ny, line, console);
@@ -114,14 +127,16 @@ class FeedFile {
 
   // The console line for a file that cannot be read at the current line.
   std::string failure(const std::string& why) const {
-    return "  Cannot read the feed array file \"" + name() + "\", line " +
+    return "  Cannot read the feed array file \"" + format::printable(name()) + "\", line " +
            std::to_string(file_.line_number()) + ": " + why;
   }
   // The console line for a file that ended early: too long a line or a read
   // error, or else its end, where `why` says what was still expected.
   std::string ended(const std::string& why) const { return failed() ? refusal() : failure(why); }
   // The console line for a file that cannot be opened or read.
-  std::string refusal() const { return "  Feed array file \"" + name() + "\" " + file_.problem(); }
+  std::string refusal() const {
+    return "  Feed array file \"" + format::printable(name()) + "\" " + file_.problem();
+  }
   const std::string& name() const { return file_.path(); }
 
  private:
@@ -203,13 +218,14 @@ void definition_dialogue(FeedTable& t, int& nx, int& ny, double lambda,
     ++t.definitions;
     console.list("  Offsets, amp's and phases of feed array required.",
                  " Type filename or press ENTER (to generate example): ");
-    const std::string line = read_console(input);
-    if (is_blank(line)) {
+    const std::optional<std::string> line = read_console(input, console);
+    if (!line) continue;
+    if (is_blank(*line)) {
       example_array(t, nx, ny, lambda);
       return;
     }
     const std::optional<std::string> failure =
-        read_feed_file(feed_file_name(base, line), t, nx, ny);
+        read_feed_file(feed_file_name(base, *line), t, nx, ny);
     if (!failure) return;
     console.write("(A)", *failure);
   }
@@ -285,7 +301,7 @@ void example_array(FeedTable& feeds, int nx, int ny, double lambda) {
 }
 
 std::string feed_file_name(const params::BaseName& base, std::string_view typed) {
-  std::string name(typed.substr(0, kNameLength));
+  std::string name(typed);
   name.erase(name.find_last_not_of(' ') + 1);
   return base.head(base.prefix_length) + name;
 }

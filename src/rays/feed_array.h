@@ -51,8 +51,8 @@ void FEEDOFF(FeedTable& feeds, int& nx, int& ny, double lambda, const params::Ba
 void example_array(FeedTable& feeds, int nx, int ny, double lambda);
 
 // The feed-array file named by a typed line: the directory part of the base
-// name followed by the first 12 characters of the line, trailing blanks
-// dropped.
+// name followed by the whole line, trailing blanks dropped (a longer name is
+// never cut to a shorter one that may name another file).
 std::string feed_file_name(const params::BaseName& base, std::string_view typed);
 
 }  // namespace rays

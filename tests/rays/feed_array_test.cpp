@@ -99,15 +99,22 @@ TEST_F(FeedDialogue, AnotherLetterChangesNothingButIsStillAnswered) {
 
 TEST_F(FeedDialogue, AnUnusableLineIsRefusedWholeAndTheNextLineIsTaken) {
   struct Case {
-    const char* line;
+    std::string line;
     const char* why;
   };
   const Case cases[] = {
-      {"a 2", "a row, a column and a value"},         {"a two 3 1", "a row, a column and a value"},
-      {"a 1 1,,", "a row, a column and a value"},     {"a 1 1 /", "a row, a column and a value"},
-      {"x", "a row, a column and a value"},           {"a 3 1 1", "rows 1 to 2 and columns 1 to 3"},
-      {"a 1 4 1", "rows 1 to 2 and columns 1 to 3"},  {"a 0 1 1", "rows 1 to 2 and columns 1 to 3"},
+      {"a 2", "a row, a column and a value"},
+      {"a two 3 1", "a row, a column and a value"},
+      {"a 1 1,,", "a row, a column and a value"},
+      {"a 1 1 /", "a row, a column and a value"},
+      {"x", "a row, a column and a value"},
+      {"a 3 1 1", "rows 1 to 2 and columns 1 to 3"},
+      {"a 1 4 1", "rows 1 to 2 and columns 1 to 3"},
+      {"a 0 1 1", "rows 1 to 2 and columns 1 to 3"},
       {"q 1 -1 1", "rows 1 to 2 and columns 1 to 3"},
+      // A value running past column 50 is not cut there and then read.
+      {"a 1 1 0.5" + std::string(41, '0') + "1e3", "columns 2 to 50"},
+      {"a 1 1 0.5" + std::string(400, '0'), "longer than the 300 read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -212,7 +219,7 @@ TEST(ExampleArray, ScalesWithTheWavelength) {
   EXPECT_EQ(t.phase[4], 0);
 }
 
-TEST(FeedFileName, TheDirectoryOfTheBaseNameAndTwelveTypedCharacters) {
+TEST(FeedFileName, TheDirectoryOfTheBaseNameAndTheWholeTypedName) {
   struct Case {
     const char* buffer;
     int prefix_length;
@@ -221,10 +228,10 @@ TEST(FeedFileName, TheDirectoryOfTheBaseNameAndTwelveTypedCharacters) {
   };
   const Case cases[] = {
       {"RT80_.ps", 0, "array.txt", "array.txt"},
-      {"RT80_.ps", 0, "abcdefghijklmnop", "abcdefghijkl"},
-      {"RT80_.ps", 0, "arr.txt     xyz", "arr.txt"},
+      {"RT80_.ps", 0, "abcdefghijklmnop", "abcdefghijklmnop"},
+      {"RT80_.ps", 0, "arr.txt     ", "arr.txt"},
       {"C:\\dish\\dish1.ps", 8, "arr.txt", "C:\\dish\\arr.txt"},
-      {"run/dish1.ps", 4, "feeds_for_dish1.txt", "run/feeds_for_di"},
+      {"run/dish1.ps", 4, "feeds_for_dish1.txt", "run/feeds_for_dish1.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
