@@ -175,8 +175,8 @@ struct ReadStatus {
 using Target = std::variant<int*, double*, float*, std::string*>;
 
 // A source of records for a read that may continue over lines. Returns
-// nullopt at the end of the input. A record's line end (LF or CR LF) is
-// dropped.
+// nullopt at the end of the input. The reads drop a record's trailing
+// carriage return (a CR LF line end).
 using LineSource = std::function<std::optional<std::string>()>;
 
 // Reads fixed-column fields under a layout from a text buffer, the only
