@@ -14,11 +14,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/numeric.h"
 #include "format/format.h"
-#include "optimise/optimize.h"
+#include "optimise/offsets_and_pointing.h"
 #include "params/parameter_table.h"
 #include "params/table_display.h"
 #include "pattern/grid_transform.h"
@@ -26,7 +27,6 @@
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
 #include "rays/feed_array.h"
-#include "run/interpreter.h"
 
 namespace {
 
@@ -122,29 +122,14 @@ void BM_Evaluation(benchmark::State& state, Case c, bool point_by_point, int thr
 }
 
 // What the dialogue's "o" does: the optimisation rays in place of parameters
-// 30 to 34, an evaluation, the beam offset minimised along parameter 22, each
-// feed tilt minimised when it is not negligible, then the rays put back. The
-// walk is printed on `console`. False when an evaluation was refused.
-bool optimise_offsets(pattern::Model& m, format::RecordSink& console) {
-  auto& p = m.params;
-  double saved[5];
-  for (int c = 0; c < 5; ++c) {
-    saved[c] = p.par(30 + c);
-    p.par(30 + c) = run::kOptimisationRays[c];
-  }
-  const pattern::Evaluator evaluate = [&m] { return evaluated(m); };
-  const bool ok = evaluate().has_value();
-  if (ok) {
-    const auto walk = [&](int vary, int minimise) {
-      optimise::OPTIMIZE(evaluate, p, params::index_of(vary), params::index_of(minimise), 0,
-                         console);
-    };
-    walk(22, 140);
-    if (std::fabs(p.par(20)) > 0.001) walk(23, 144);
-    if (std::fabs(p.par(21)) > 0.001) walk(24, 144);
-  }
-  for (int c = 0; c < 5; ++c) p.par(30 + c) = saved[c];
-  return ok;
+// 30 to 34, an evaluation, then the offsets optimised. False when the first
+// evaluation was refused.
+bool optimise_offsets(pattern::Model& m) {
+  const optimise::OptimisationRays rays(m.params);
+  const optimise::TrialEvaluation evaluate = [&m] { return pattern::evaluate(m); };
+  if (std::holds_alternative<core::Refusal>(evaluate())) return false;
+  benchmark::DoNotOptimize(optimise::optimise_offsets(evaluate, m.params, 0));
+  return true;
 }
 
 // The dialogue's "o" on the defaults, every iteration from the same table.
@@ -153,15 +138,13 @@ void BM_Optimize(benchmark::State& state, bool point_by_point, int threads) {
   m->workspace.transforms.set_threads(threads);
   m->workspace.transforms.use_point_by_point(point_by_point);
   const params::ParameterTable start = m->params;
-  format::RecordBuffer console;
-  if (!optimise_offsets(*m, console)) {
+  if (!optimise_offsets(*m)) {
     state.SkipWithError("the evaluation was refused");
     return;
   }
   for (auto _ : state) {
     m->params = start;
-    console.lines.clear();
-    benchmark::DoNotOptimize(optimise_offsets(*m, console));
+    benchmark::DoNotOptimize(optimise_offsets(*m));
   }
   state.counters["p22"] = m->params.par(22);
 }

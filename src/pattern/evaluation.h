@@ -1,9 +1,5 @@
-// What one evaluation returns, and the seam through which the dialogue and
-// the minimisation ask for evaluations.
+// The nine values one evaluation returns.
 #pragma once
-
-#include <functional>
-#include <optional>
 
 namespace pattern {
 
@@ -19,10 +15,5 @@ struct EvaluationResult {
   double p_max = 0;  // that largest power
   int ray_count = 0;
 };
-
-// Evaluates the current parameters. nullopt when the evaluation was refused;
-// the evaluator has then written one console line saying why and left the
-// computed rows as the last good evaluation left them.
-using Evaluator = std::function<std::optional<EvaluationResult>()>;
 
 }  // namespace pattern

@@ -25,22 +25,16 @@ void show_outcome(const std::variant<pattern::Evaluation, core::Refusal>& outcom
   }
 }
 
-std::optional<pattern::EvaluationResult> evaluate_on_console(pattern::Model& m,
-                                                             format::Console& console) {
+std::variant<pattern::Evaluation, core::Refusal> evaluate_on_console(pattern::Model& m,
+                                                                     format::Console& console) {
   params::ParameterTable& p = m.params;
   pattern::settle(p);
-  if (const std::optional<core::Refusal> refusal = pattern::grid_refusal(p)) {
-    show(*refusal, console);
-    return std::nullopt;
-  }
+  if (std::optional<core::Refusal> refusal = pattern::grid_refusal(p)) return *refusal;
   if (p.par(30) != std::trunc(p.par(30))) {
     rays::define_feed_array(
         p, m.feeds, m.base, [&console] { return console.read_line(); }, console);
   }
-  const std::variant<pattern::Evaluation, core::Refusal> outcome = pattern::evaluate(m);
-  show_outcome(outcome, console);
-  if (const auto* e = std::get_if<pattern::Evaluation>(&outcome)) return e->result;
-  return std::nullopt;
+  return pattern::evaluate(m);
 }
 
 }  // namespace run

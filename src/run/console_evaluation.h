@@ -25,9 +25,9 @@ void show_outcome(const std::variant<pattern::Evaluation, core::Refusal>& outcom
 // Evaluates the model's parameters: the inputs settled and the pattern grid
 // checked, then, for a fractional parameter 30, the feed-array dialogue on
 // the console (parameter 30 rewritten for the array size it settled), then
-// RTPATTERN; its notes or its refusal are shown on the console. On success
-// the parameter table holds the evaluated table. nullopt when refused.
-std::optional<pattern::EvaluationResult> evaluate_on_console(pattern::Model& m,
-                                                             format::Console& console);
+// RTPATTERN. On success the parameter table holds the evaluated table. The
+// notes or the refusal are returned for the dialogue to show.
+std::variant<pattern::Evaluation, core::Refusal> evaluate_on_console(pattern::Model& m,
+                                                                     format::Console& console);
 
 }  // namespace run

@@ -12,6 +12,7 @@
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
+#include "run/console_evaluation.h"
 #include "run/startup.h"
 #include "run/typed_line.h"
 
@@ -25,8 +26,6 @@ constexpr const char* kRemark =
     "to work with common, non-offset Cassegrain antenna set it to -D/2.";
 constexpr const char* kSubshapeUsage =
     " For subr. shape use \"m Nd\", where Nd [5] is number of diameters (3 to 101).";
-constexpr const char* kPointing = "  Pointing errors per m or deg in u (elev) & v; dEff:";
-constexpr const char* kMinimized = "  Minimized Aber,Sp,A&S,Tot[%], and Sq[deg]: ";
 constexpr const char* kOwnRays =
     "  Parameters 30 to 34 cannot be varied: the minimisation sets its own rays.";
 
@@ -53,21 +52,6 @@ std::string not_a_command(const std::string& line) {
 std::string no_such_parameter(long long n) {
   return "  There is no parameter No " + std::to_string(n) +
          " (row 0 to 15, column 0 to 4); nothing changed.";
-}
-
-// Puts the optimisation ray settings into parameters 30 to 34 and returns the
-// settings they replace.
-std::array<double, 5> use_optimisation_rays(params::ParameterTable& p) {
-  std::array<double, 5> saved{};
-  for (int c = 0; c < 5; ++c) {
-    saved[static_cast<std::size_t>(c)] = p.par(30 + c);
-    p.par(30 + c) = kOptimisationRays[c];
-  }
-  return saved;
-}
-
-void restore_rays(params::ParameterTable& p, const std::array<double, 5>& saved) {
-  for (int c = 0; c < 5; ++c) p.par(30 + c) = saved[static_cast<std::size_t>(c)];
 }
 
 }  // namespace
@@ -110,20 +94,33 @@ Outcome Interpreter::READPAR(int& plot_mode, pattern::EvaluationResult& results)
 
 // ---------------------------------------------------------------- steps
 
-pattern::Evaluator Interpreter::evaluator() const {
+optimise::TrialEvaluation Interpreter::evaluator() const {
   if (ops_.evaluate) return ops_.evaluate;
-  return [&console = console_]() -> std::optional<pattern::EvaluationResult> {
+  return [&console = console_, &p = p_]() -> std::variant<pattern::Evaluation, core::Refusal> {
     not_available(console, "evaluation");
-    return pattern::EvaluationResult{};
+    return pattern::Evaluation{p, {}, {}};
   };
 }
 
+optimise::Minimiser Interpreter::minimiser() const {
+  if (ops_.optimize) return ops_.optimize;
+  return [&console = console_](const optimise::TrialEvaluation&, params::ParameterTable&, int, int,
+                               double) {
+    not_available(console, "minimisation");
+    return optimise::Minimisation{};
+  };
+}
+
+std::variant<pattern::Evaluation, core::Refusal> Interpreter::trial() {
+  std::variant<pattern::Evaluation, core::Refusal> outcome = evaluator()();
+  refused_ = std::holds_alternative<core::Refusal>(outcome);
+  if (const auto* e = std::get_if<pattern::Evaluation>(&outcome)) *results_ = e->result;
+  return outcome;
+}
+
 bool Interpreter::evaluate() {
-  std::optional<pattern::EvaluationResult> r = evaluator()();
-  refused_ = !r;
-  if (!r) return false;
-  *results_ = *r;
-  return true;
+  show_outcome(trial(), console_);
+  return !refused_;
 }
 
 bool Interpreter::results_usable() {
@@ -284,50 +281,26 @@ Interpreter::Next Interpreter::pointing(const std::string& line) {
     return Next::Prompt;
   }
   last_edited_ = n;
-  const double step = static_cast<double>(0.01f);
-  const double original = p_.par(n);
-  p_.par(n) = original + step;
-  if (!evaluate()) {
-    p_.par(n) = original;
-    return Next::Prompt;
+  const optimise::PointingRates rates = optimise::pointing_rates([this] { return trial(); }, p_, n);
+  show(rates.notes, console_);
+  switch (rates.end) {
+    case optimise::PointingRates::End::FirstRefused:
+      return Next::Prompt;
+    case optimise::PointingRates::End::SecondRefused:
+      changes_ = 1;  // the computed rows belong to the changed value
+      return Next::Prompt;
+    case optimise::PointingRates::End::Done:
+      changes_ = 0;
+      return Next::Prompt;
   }
-  const double kept[3] = {p_.par(120), p_.par(121), p_.par(142)};
-  p_.par(n) = original;
-  if (!evaluate()) {
-    changes_ = 1;  // the computed rows belong to the changed value
-    return Next::Prompt;
-  }
-  const double u_rate = (kept[0] - p_.par(120)) / step;
-  const double v_rate = (kept[1] - p_.par(121)) / step;
-  const double gain_rate = (kept[2] - p_.par(142)) / step;
-  console_.write("(A,F7.1,''' &',F7.1,A,F6.2,A)", kPointing, 60 * u_rate, 60 * v_rate, "';",
-                 gain_rate, "%");
-  changes_ = 0;
   return Next::Prompt;
 }
 
-void Interpreter::optimize(int vary_number, int minimise_number) {
-  if (!ops_.optimize) {
-    not_available(console_, "minimisation");
-    return;
-  }
-  ops_.optimize(evaluator(), p_, params::index_of(vary_number), params::index_of(minimise_number),
-                step_, console_);
-}
-
 Interpreter::Next Interpreter::optimise_offsets() {
-  const std::array<double, 5> saved = use_optimisation_rays(p_);
-  if (changes_ > 0 && !evaluate()) {
-    restore_rays(p_, saved);
-    return Next::Display;
-  }
-  optimize(22, 140);
-  if (std::fabs(p_.par(20)) > 0.001) optimize(23, 144);
-  if (std::fabs(p_.par(21)) > 0.001) optimize(24, 144);
-  console_.write("(2(A,F6.3,3F7.3,F6.3))", kMinimized, p_.par(140), p_.par(141), p_.par(142),
-                 p_.par(144), p_.par(130));
+  const optimise::OptimisationRays rays(p_);
+  if (changes_ > 0 && !evaluate()) return Next::Display;
+  show(optimise::optimise_offsets(evaluator(), p_, step_, minimiser()).notes, console_);
   ++changes_;
-  restore_rays(p_, saved);
   return Next::Display;
 }
 
@@ -443,14 +416,13 @@ Interpreter::Next Interpreter::minimisation(const std::string& line, int n) {
     return Next::Prompt;
   }
   step_ = step;
-  const std::array<double, 5> saved = use_optimisation_rays(p_);
-  if (changes_ > 0 && !evaluate()) {
-    restore_rays(p_, saved);
-    return Next::Display;
-  }
-  optimize(static_cast<int>(vary), target);
+  const optimise::OptimisationRays rays(p_);
+  if (changes_ > 0 && !evaluate()) return Next::Display;
+  const int vary_number = static_cast<int>(vary);
+  show(minimiser()(evaluator(), p_, params::index_of(vary_number), params::index_of(target), step_)
+           .notes,
+       console_);
   current_ = last_edited_;
-  restore_rays(p_, saved);
   ++changes_;
   return Next::Display;
 }

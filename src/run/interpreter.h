@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "format/console.h"
 #include "params/base_name.h"
@@ -16,9 +17,6 @@ namespace run {
 
 // How a call of READPAR ended.
 enum class Outcome { Output, Quit };
-
-// Ray settings (parameters 30 to 34) used while an optimisation runs.
-inline constexpr double kOptimisationRays[5] = {45, -14, -14, 1.2, 1.2};
 
 // The magnitude of a grid setting (parameter 31 or 32) truncated towards
 // zero, capped at the pattern table's row count (a larger grid is refused by
@@ -49,7 +47,12 @@ class Interpreter {
   // or leaving the dialogue.
   enum class Next { Display, Computed, Prompt, Output, Quit };
 
-  pattern::Evaluator evaluator() const;
+  optimise::TrialEvaluation evaluator() const;
+  optimise::Minimiser minimiser() const;
+  // One evaluation: the cycle's results and the refusal flag follow it; the
+  // caller shows what it tells.
+  std::variant<pattern::Evaluation, core::Refusal> trial();
+  // One evaluation shown on the console; false when it was refused.
   bool evaluate();
   // Before a command that shows or writes results without evaluating ("a",
   // "m", "$ ijk"): false, after the refusal line, when the design cannot be
@@ -73,7 +76,6 @@ class Interpreter {
   Next single(const std::string& line, int n);
   Next multiple_edit(const std::string& line, int n);
   Next minimisation(const std::string& line, int n);
-  void optimize(int vary_number, int minimise_number);
 
   params::ParameterTable& p_;
   const params::BaseName& base_;

@@ -10,6 +10,7 @@
 
 #include "format/console.h"
 #include "format/format.h"
+#include "optimise/offsets_and_pointing.h"
 #include "output/cycle_values.h"
 #include "params/parameter_table.h"
 #include "pattern/evaluation.h"
@@ -17,17 +18,17 @@
 namespace run {
 
 struct Operations {
-  // One evaluation of the current parameters (RTPATTERN).
-  pattern::Evaluator evaluate;
+  // One evaluation of the current parameters (RTPATTERN, after the
+  // feed-array dialogue when one is due): its notes or its refusal, which
+  // the dialogue shows.
+  optimise::TrialEvaluation evaluate;
   // The classical approximations (FORMULAE), written on the report channel.
   std::function<void(format::RecordSink& channel)> formulae;
   // The subreflector as the feed sees it (SUBSHAPE), with the number of diameters.
   std::function<void(int diameters, format::RecordSink& console)> subshape;
   // Minimises table index `minimise_index` by walking table index `vary_index`
   // (OPTIMIZE); every trial point is one call of the evaluator.
-  std::function<void(const pattern::Evaluator& evaluate, params::ParameterTable& p, int vary_index,
-                     int minimise_index, double step, format::RecordSink& console)>
-      optimize;
+  optimise::Minimiser optimize;
   // The aperture, pattern and residue data files (OUTPUTARR) for the ijk code.
   std::function<void(int code, int ray_count, int pattern_points, format::RecordSink& console)>
       outputarr;

@@ -8,7 +8,7 @@
 #include "format/printable.h"
 #include "geometry/formulae.h"
 #include "geometry/subshape.h"
-#include "optimise/optimize.h"
+#include "optimise/minimisation.h"
 #include "output/data_files.h"
 #include "output/report.h"
 #include "pattern/model.h"

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "format/console.h"
@@ -50,11 +51,11 @@ TEST_F(EvaluationCycle, EachGWritesTheReportAgainAndNamesBothFiles) {
   int evaluations = 0;
   std::vector<output::CycleValues> passes;
   run::Operations ops;
-  ops.evaluate = [&]() -> std::optional<pattern::EvaluationResult> {
+  ops.evaluate = [&]() -> std::variant<pattern::Evaluation, core::Refusal> {
     ++evaluations;
     pattern::EvaluationResult r;
     r.p_max = -2.5;
-    return r;
+    return pattern::Evaluation{m->params, r, {}};
   };
   ops.write_report = [&](format::RecordSink& report, output::CycleValues& values,
                          const pattern::EvaluationResult&) {
@@ -80,8 +81,8 @@ TEST_F(EvaluationCycle, EachGWritesTheReportAgainAndNamesBothFiles) {
 TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
   auto m = default_model();
   run::Operations ops;
-  ops.evaluate = [] {
-    return std::optional<pattern::EvaluationResult>(pattern::EvaluationResult{});
+  ops.evaluate = [&m]() -> std::variant<pattern::Evaluation, core::Refusal> {
+    return pattern::Evaluation{m->params, {}, {}};
   };
   ops.write_report = [](format::RecordSink& report, output::CycleValues& values,
                         const pattern::EvaluationResult&) {
@@ -115,8 +116,8 @@ TEST_F(EvaluationCycle, AReportThatCannotBeWrittenIsOneLineAndTheDialogueGoesOn)
   auto m = default_model();
   fs::create_directory("RT80_.txt");
   run::Operations ops;
-  ops.evaluate = [] {
-    return std::optional<pattern::EvaluationResult>(pattern::EvaluationResult{});
+  ops.evaluate = [&m]() -> std::variant<pattern::Evaluation, core::Refusal> {
+    return pattern::Evaluation{m->params, {}, {}};
   };
   ops.write_report = [](format::RecordSink& report, output::CycleValues&,
                         const pattern::EvaluationResult&) { report.write("(A)", "report"); };

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/errors.h"
@@ -47,13 +48,10 @@ class Dialogue {
         {24, 0.04}, {30, 20},  {31, 24},  {32, 24},   {33, 2.5},  {34, 2.5},
         {40, 0.06}, {41, 12},  {50, 5.5}, {51, -5.5}, {114, 0.99}};
     for (auto [n, v] : initial) p.par(n) = v;
-    ops.evaluate = [this]() -> std::optional<pattern::EvaluationResult> {
+    ops.evaluate = [this]() -> std::variant<pattern::Evaluation, core::Refusal> {
       ++evaluations;
       rays_at_evaluation = p.par(30);
-      if (refuse) {
-        console.list(kRefusal);  // as the evaluation does
-        return std::nullopt;
-      }
+      if (refuse) return core::Refusal{std::string(" ") + kRefusal};  // the record shows kRefusal
       p.par(120) = 2 * p.par(20);
       p.par(121) = -p.par(20);
       p.par(142) = 5 * p.par(20) + 1;
@@ -63,15 +61,16 @@ class Dialogue {
       p.par(130) = 0.125;
       pattern::EvaluationResult r;
       r.ray_count = 1000 + evaluations;
-      return r;
+      return pattern::Evaluation{p, r, {}};
     };
-    ops.optimize = [this](const pattern::Evaluator& evaluate, params::ParameterTable& table,
-                          int vary, int minimise, double step, format::RecordSink&) {
+    ops.optimize = [this](const optimise::TrialEvaluation& evaluate, params::ParameterTable& table,
+                          int vary, int minimise, double step) {
       OptimizeCall call{vary, minimise, step, {}};
       for (int c = 0; c < 5; ++c) call.rays[static_cast<std::size_t>(c)] = table.par(30 + c);
       optimizations.push_back(call);
       table[vary] = 0.37;
       evaluate();
+      return optimise::Minimisation{};
     };
     ops.subshape = [this](int diameters, format::RecordSink&) { subshapes.push_back(diameters); };
     ops.outputarr = [this](int code, int rays, int points, format::RecordSink&) {

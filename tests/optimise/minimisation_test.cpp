@@ -1,4 +1,4 @@
-#include "optimise/optimize.h"
+#include "optimise/minimisation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "format/format.h"
@@ -35,17 +36,21 @@ struct StandIn {
     p[kVary] = start;
     p[kMinimise] = f(start);
   }
+  // The walk's records as the console shows them.
   format::RecordBuffer run(double step) {
-    format::RecordBuffer console(81);
-    const pattern::Evaluator evaluate = [this]() -> std::optional<pattern::EvaluationResult> {
-      if (p[kVary] > refuse_above) return std::nullopt;
+    const optimise::TrialEvaluation evaluate =
+        [this]() -> std::variant<pattern::Evaluation, core::Refusal> {
+      if (p[kVary] > refuse_above) return core::Refusal{"  Refused by the stand-in"};
       evaluated.push_back(p[kVary]);
       p[kMinimise] = f(p[kVary]);
-      return pattern::EvaluationResult{};
+      return pattern::Evaluation{p, {}, {}};
     };
-    optimise::OPTIMIZE(evaluate, p, kVary, kMinimise, step, console);
+    walk = optimise::OPTIMIZE(evaluate, p, kVary, kMinimise, step);
+    format::RecordBuffer console(81);
+    for (const core::Note& n : walk.notes) console.record(n.text);
     return console;
   }
+  optimise::Minimisation walk;
 };
 
 double parabola_at_037(double x) { return 3 + 10 * (x - 0.37) * (x - 0.37); }
@@ -69,6 +74,11 @@ TEST(Minimisation, WalksUpTurnsBackAndLandsOnTheVertex) {
                                        "    6    0.4000    3.0090   -0.0400   -0.4000    0.1000",
                                        "    7    0.5000    3.1690    0.1600    1.6000    0.1000",
                                        "    8    0.4500    3.0640   -0.1050    2.1000   -0.0500"));
+    // The walk as data: the printed points, ended on the vertex.
+    EXPECT_EQ(s.walk.end, optimise::WalkEnd::Vertex);
+    ASSERT_EQ(s.walk.points.size(), 8u);
+    EXPECT_NEAR(s.walk.points[7].x, 0.45, kRounding);
+    EXPECT_NEAR(s.walk.points[7].step, -0.05, kRounding);
   }
 }
 
@@ -92,6 +102,7 @@ TEST(Minimisation, ConstantValueIsInsensitiveAndKeepsTheProbe) {
   EXPECT_EQ(s.p[kVary], 1.5);
   ASSERT_EQ(out.lines.size(), 4u);
   EXPECT_EQ(out.lines[3], "   Insensitive at this starting parameter_value!");
+  EXPECT_EQ(s.walk.end, optimise::WalkEnd::Insensitive);
 }
 
 TEST(Minimisation, EndlesslyFallingValueDoublesTheStepAndGivesUp) {
@@ -120,6 +131,9 @@ TEST(Minimisation, RefusedEvaluationStopsAtTheLastGoodPoint) {
     EXPECT_NEAR(s.p[kVary], c.left_at, kRounding);
     EXPECT_EQ(s.p[kMinimise], parabola_at_037(s.p[kVary]));
     EXPECT_THAT(out.lines.back(), ::testing::HasSubstr("evaluation refused"));
+    // The refusal's own line comes before the stop.
+    EXPECT_EQ(out.lines[out.lines.size() - 2], "  Refused by the stand-in");
+    EXPECT_EQ(s.walk.end, optimise::WalkEnd::Refused);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "optimise/optimize.h"
+#include "optimise/minimisation.h"
 
 #include <algorithm>
 #include <array>
@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "format/note_sink.h"
 #include "pattern/peak.h"
 
 namespace optimise {
@@ -21,26 +22,38 @@ constexpr double kFlatCurvature = 1e-7;
 
 // Sets the varied parameter and evaluates; remembers the last point whose
 // evaluation succeeded and returns the varied parameter to it on a refusal.
+// The notes of each trial, and the refusal's line, go to `notes` in order.
 class Trials {
  public:
-  Trials(const pattern::Evaluator& evaluate, params::ParameterTable& p, int vary, int minimise)
-      : evaluate_(evaluate), p_(p), vary_(vary), minimise_(minimise), last_good_(p[vary]) {}
+  Trials(const TrialEvaluation& evaluate, params::ParameterTable& p, int vary, int minimise,
+         format::NoteSink& notes)
+      : evaluate_(evaluate),
+        p_(p),
+        vary_(vary),
+        minimise_(minimise),
+        last_good_(p[vary]),
+        notes_(notes) {}
 
   std::optional<double> at(double x) {
     p_[vary_] = x;
-    if (!evaluate_()) {
+    const std::variant<pattern::Evaluation, core::Refusal> outcome = evaluate_();
+    if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
+      for (const core::Note& n : refusal->notes) notes_.record(n.text);
+      notes_.record(refusal->line);
       p_[vary_] = last_good_;
       return std::nullopt;
     }
+    for (const core::Note& n : std::get<pattern::Evaluation>(outcome).notes) notes_.record(n.text);
     last_good_ = x;
     return p_[minimise_];
   }
 
  private:
-  const pattern::Evaluator& evaluate_;
+  const TrialEvaluation& evaluate_;
   params::ParameterTable& p_;
   int vary_, minimise_;
   double last_good_;
+  format::NoteSink& notes_;
 };
 
 // Trial points x(i), y(i) for i = 1..21 (slot 0 unused), the signed step and
@@ -63,8 +76,10 @@ void print_heading(int vary, int minimise, format::RecordSink& console) {
                 params::number_of(minimise), "_min     diff       y'  ", " incrPar", rc_vary);
 }
 
-void print_point(const Walk& w, int i, double slope, format::RecordSink& console) {
+void print_point(const Walk& w, int i, double slope, format::RecordSink& console,
+                 Minimisation& out) {
   console.write("(2X,I3,5F10.4,F10.6)", i, w.x[i], w.y[i], w.y[i] - w.y[i - 1], slope, w.delta);
+  out.points.push_back({i, w.x[i], w.y[i], w.y[i] - w.y[i - 1], slope, w.delta});
 }
 
 // Orders the starting point and the probe so that the walk continues in the
@@ -84,7 +99,7 @@ Walk first_two_points(double x0, double y0, double x_probe, double y_probe) {
 
 // Walks until the value has stopped falling and one half step back has been
 // taken, or up to the last walk point. False when an evaluation was refused.
-bool walk(Walk& w, Trials& trials, format::RecordSink& console) {
+bool walk(Walk& w, Trials& trials, format::RecordSink& console, Minimisation& out) {
   bool turned = false;
   for (int i = 3; i <= kLastWalkPoint; ++i) {
     w.x[i] = w.x[i - 1] + w.delta;
@@ -93,7 +108,7 @@ bool walk(Walk& w, Trials& trials, format::RecordSink& console) {
     w.y[i] = *y;
     w.n = i;
     const double slope = (w.y[i] - w.y[i - 1]) / w.delta;
-    print_point(w, i, slope, console);
+    print_point(w, i, slope, console, out);
     if (turned) break;
     if (w.y[i] >= w.y[i - 1]) {
       turned = true;
@@ -129,33 +144,44 @@ std::optional<double> fitted_minimum(Walk& w) {
 
 }  // namespace
 
-void OPTIMIZE(const pattern::Evaluator& evaluate, params::ParameterTable& p, int vary_index,
-              int minimise_index, double step, format::RecordSink& console) {
+Minimisation OPTIMIZE(const TrialEvaluation& evaluate, params::ParameterTable& p, int vary_index,
+                      int minimise_index, double step) {
   const double delta = (step > 0 && std::isfinite(step)) ? step : kDefaultStep;
-  Trials trials(evaluate, p, vary_index, minimise_index);
+  Minimisation out;
+  format::NoteSink notes;
+  Trials trials(evaluate, p, vary_index, minimise_index, notes);
+  const auto finish = [&](WalkEnd end) {
+    if (end == WalkEnd::Refused) print_refusal(notes);
+    out.end = end;
+    out.notes = notes.take();
+    return out;
+  };
 
   // First probe, one step below the starting point.
   const double x0 = p[vary_index], y0 = p[minimise_index];
   const std::optional<double> y_probe = trials.at(x0 - delta);
-  if (!y_probe) return print_refusal(console);
+  if (!y_probe) return finish(WalkEnd::Refused);
   Walk w = first_two_points(x0, y0, x0 - delta, *y_probe);
 
-  print_heading(vary_index, minimise_index, console);
-  console.write("(2X,I3,5F10.4)", 1, w.x[1], w.y[1], 0.0f, 0.0f, 0.0f, 2, w.x[2], w.y[2],
-                w.y[2] - w.y[1], w.slope, w.delta);
+  print_heading(vary_index, minimise_index, notes);
+  notes.write("(2X,I3,5F10.4)", 1, w.x[1], w.y[1], 0.0f, 0.0f, 0.0f, 2, w.x[2], w.y[2],
+              w.y[2] - w.y[1], w.slope, w.delta);
+  out.points.push_back({1, w.x[1], w.y[1], 0, 0, 0});
+  out.points.push_back({2, w.x[2], w.y[2], w.y[2] - w.y[1], w.slope, w.delta});
   if (std::abs(w.slope) < kFlatSlope) {
-    console.list("  Insensitive at this starting parameter_value!");
-    return;
+    notes.list("  Insensitive at this starting parameter_value!");
+    return finish(WalkEnd::Insensitive);
   }
 
-  if (!walk(w, trials, console)) return print_refusal(console);
+  if (!walk(w, trials, notes, out)) return finish(WalkEnd::Refused);
   const std::optional<double> vertex = fitted_minimum(w);
   if (!vertex) {
     p[vary_index] = w.x[w.n];
-    console.write("(A,I3,A)", " Couldn't find minimum in", kIterationsShown, " iterations");
-    return;
+    notes.write("(A,I3,A)", " Couldn't find minimum in", kIterationsShown, " iterations");
+    return finish(WalkEnd::NotFound);
   }
-  if (!trials.at(*vertex)) print_refusal(console);
+  if (!trials.at(*vertex)) return finish(WalkEnd::Refused);
+  return finish(WalkEnd::Vertex);
 }
 
 }  // namespace optimise
