@@ -33,6 +33,9 @@ py::array_t<T> to_numpy(std::vector<T>&& values) {
   return to_numpy(std::move(values), {n});
 }
 
+// A note's line as the console shows it: without its control column.
+std::string visible_text(const core::Note& n) { return n.text.empty() ? n.text : n.text.substr(1); }
+
 // The parameter table as {number: value}.
 py::dict table_of(const params::ParameterTable& p) {
   py::dict d;
@@ -208,6 +211,91 @@ void set_feed_array(kavrel::Session& s, const py::array_t<double>& x, const py::
   s.set_parameter(30, rays::array_code(s.parameter(30), {nx, ny}));
 }
 
+py::list notes_of(const std::vector<core::Note>& notes) {
+  py::list out;
+  for (const core::Note& n : notes) out.append(py::cast(n));
+  return out;
+}
+
+py::list walk_of(const optimise::Minimisation& m) {
+  py::list points;
+  for (const optimise::WalkPoint& w : m.points) {
+    py::dict d;
+    d["i"] = w.i;
+    d["x"] = w.x;
+    d["y"] = w.y;
+    d["difference"] = w.difference;
+    d["slope"] = w.slope;
+    d["step"] = w.step;
+    points.append(d);
+  }
+  return points;
+}
+
+const char* end_of(optimise::WalkEnd end) {
+  switch (end) {
+    case optimise::WalkEnd::Vertex:
+      return "vertex";
+    case optimise::WalkEnd::NotFound:
+      return "not found";
+    case optimise::WalkEnd::Insensitive:
+      return "insensitive";
+    case optimise::WalkEnd::Refused:
+      return "refused";
+  }
+  return "";
+}
+
+py::dict minimise(kavrel::Session& s, int vary, int target, double step) {
+  optimise::Minimisation m;
+  {
+    py::gil_scoped_release release;
+    m = s.minimise(vary, target, step);
+  }
+  py::dict d;
+  d["value"] = s.parameter(vary);
+  d["end"] = end_of(m.end);
+  d["walk"] = walk_of(m);
+  d["notes"] = notes_of(m.notes);
+  return d;
+}
+
+py::dict optimise_offsets(kavrel::Session& s, double step) {
+  optimise::OffsetOptimisation o;
+  {
+    py::gil_scoped_release release;
+    o = s.optimise_offsets(step);
+  }
+  py::dict d;
+  d["feed_z"] = s.parameter(22);
+  d["feed_tilt_x"] = s.parameter(23);
+  d["feed_tilt_y"] = s.parameter(24);
+  d["aberration"] = o.aberration;
+  d["spillover"] = o.spillover;
+  d["aberration_spillover"] = o.aberration_and_spillover;
+  d["total"] = o.total;
+  d["squint"] = o.squint;
+  py::list walks;
+  for (const optimise::Minimisation& m : o.walks) walks.append(walk_of(m));
+  d["walks"] = walks;
+  d["notes"] = notes_of(o.notes);
+  return d;
+}
+
+py::dict pointing_rates(kavrel::Session& s, int number) {
+  optimise::PointingRates r;
+  {
+    py::gil_scoped_release release;
+    r = s.pointing_rates(number);
+  }
+  py::dict d;
+  d["u_arcmin"] = r.u_arcmin;
+  d["v_arcmin"] = r.v_arcmin;
+  d["gain_percent"] = r.gain_percent;
+  d["notes"] = notes_of(r.notes);
+  return d;
+}
+
 // The five columns of the feed table, in order.
 constexpr std::array<std::array<double, rays::FeedTable::kCapacity> rays::FeedTable::*, 5>
     kFeedColumns = {&rays::FeedTable::x, &rays::FeedTable::y, &rays::FeedTable::z,
@@ -254,6 +342,16 @@ PYBIND11_MODULE(_kavrel, m) {
 
   py::register_exception<kavrel::DesignError>(m, "DesignError", PyExc_ValueError);
   py::register_exception<kavrel::FileError>(m, "FileError", PyExc_OSError);
+
+  py::class_<core::Note>(m, "Note", "A line the console prints, and its place.")
+      .def_property_readonly("text", &visible_text, "The line as the console shows it.")
+      .def_readonly("grid_point", &core::Note::grid_point,
+                    "The aperture grid point it concerns (from 0), or None.")
+      .def_readonly("parameters", &core::Note::parameters, "The parameter numbers it names.")
+      .def("__str__", &visible_text)
+      .def("__repr__", [](const core::Note& n) {
+        return "<kavrel.Note " + py::repr(py::str(visible_text(n))).cast<std::string>() + ">";
+      });
 
   py::class_<PyEvaluation>(
       m, "Evaluation",
@@ -367,6 +465,17 @@ PYBIND11_MODULE(_kavrel, m) {
       .def_property_readonly("evaluated", &kavrel::Session::evaluated,
                              "True when the computed rows belong to the current parameters.")
       .def("_beam_map", &beam_map, py::arg("size"), py::arg("extent"))
+      .def("minimise", &minimise, py::arg("vary"), py::arg("target"), py::arg("step") = 0.0,
+           "Minimise parameter `target` (60 to 154) by walking parameter `vary` (00 to 42) with "
+           "`step` (0.1 when not positive), under the optimisation ray settings, as the "
+           "console's \"-NN,MMM step\" does. Returns the value reached, how the walk ended, "
+           "its points and its notes.")
+      .def("optimise", &optimise_offsets, py::arg("step") = 0.0,
+           "Optimise the feed offsets for gain as the console's \"o\" does; returns the "
+           "offsets, the losses (%) and squint (deg) reached, the walks and the notes.")
+      .def("pointing_rates", &pointing_rates, py::arg("number"),
+           "The pointing and gain rates of parameter `number`, as the console's \"p n\": "
+           "beam offsets along u and v in arc minutes and the gain loss in % per m or deg.")
       .def("approximations", &approximations,
            "The classical closed-form estimates the console's \"a\" prints, as a dict.")
       .def("subreflector", &subreflector, py::arg("diameters") = 5,

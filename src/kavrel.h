@@ -16,11 +16,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/notes.h"
 #include "geometry/formulae.h"
 #include "geometry/subshape.h"
+#include "optimise/minimisation.h"
+#include "optimise/offsets_and_pointing.h"
 #include "params/parameter_table.h"
 #include "pattern/evaluation.h"
 #include "rays/aperture.h"
@@ -133,9 +136,9 @@ class Session {
   const rays::FeedTable& feeds() const;
   void set_feeds(const rays::FeedTable& feeds);
   // Defines the feed table from a feed-array file, as its name typed in the
-  // console's dialogue does (the file's name at most 12 characters); the
-  // array size in parameter 30 becomes the file's. Throws FileError with the
-  // console's line when the file cannot be read.
+  // console's dialogue does; the array size in parameter 30 becomes the
+  // file's. Throws FileError with the console's line when the file cannot be
+  // read.
   void read_feed_array(const std::string& path);
 
   // Trace, transform and analyse the current parameters. Throws DesignError
@@ -154,6 +157,20 @@ class Session {
   // pattern (exact when positive, table otherwise) on the session's threads.
   BeamMap beam_map(int size, double extent);
 
+  // Minimises parameter `target` (60 to 154) by walking parameter `vary`
+  // (00 to 42) from its value with `step` (0.1 when not positive), under the
+  // optimisation ray settings, as "-NN,MMM step" does; the varied parameter
+  // keeps where the walk ended. The walk starts from an evaluation with the
+  // optimisation rays, as it does in the console after an edit.
+  optimise::Minimisation minimise(int vary, int target, double step);
+  // Optimises the feed offsets for gain as "o" does (under the optimisation
+  // ray settings, with `step` as the walks' step).
+  optimise::OffsetOptimisation optimise_offsets(double step);
+  // The pointing and gain rates of parameter `number` as "p n" computes them:
+  // the parameter moved by a small step and evaluated, then put back and
+  // evaluated again. Throws DesignError when either evaluation is refused.
+  optimise::PointingRates pointing_rates(int number);
+
   // What "a" and "m" show, for the current parameters (evaluated first when
   // they changed; DesignError when that is refused).
   geometry::Approximations approximations();
@@ -162,8 +179,8 @@ class Session {
   // Writes the report `base`.txt and the plot page `base`.ps (plot mode as
   // "g" takes it) of the current parameters, evaluated first when they
   // changed, exactly as "g" does; the plot page adds its records to the
-  // report. The base path may have up to 77 characters. Throws FileError with
-  // the console's line when a file cannot be written.
+  // report. Throws FileError with the console's line when a file cannot be
+  // written.
   void write_output(const std::string& base, int plot_mode);
   // Writes the data files `base`.res, `base`.pat and `base`.dat that the
   // digits ijk of `selector` choose, as "$ ijk" does.
@@ -183,6 +200,9 @@ class Session {
 
  private:
   explicit Session(std::string name);
+  // One evaluation of the current parameters, kept as the session's last
+  // when it succeeds: what the minimisations call for every trial.
+  std::variant<pattern::Evaluation, core::Refusal> trial();
 
   std::unique_ptr<pattern::Model> model_;
   std::string name_;

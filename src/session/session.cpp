@@ -73,8 +73,9 @@ std::string visible(const std::string& record) {
   return record.empty() ? record : record.substr(1);
 }
 
-// The longest name of a feed-array file that the dialogue reads.
-constexpr std::size_t kFeedFileNameLength = 12;
+// The minimisation walks a settable parameter up to 42 and minimises a computed one.
+constexpr int kLastVaried = 42;
+constexpr int kFirstComputed = 60;
 
 // The console lines of the feed-array dialogue's question.
 constexpr std::size_t kFeedQuestionLines = 2;
@@ -85,9 +86,7 @@ constexpr const char* kNotWritten = "\" not written: ";
 // The base name of the files `base`.txt, `base`.ps, `base`.res ...: the
 // buffer holds the base path followed by ".ps".
 params::BaseName base_name_for(const std::string& base) {
-  if (base.empty() || base.size() + 3 > params::kBaseNameLength) {
-    throw std::invalid_argument("an output base path has 1 to 77 characters: " + base);
-  }
+  if (base.empty()) throw std::invalid_argument("an output base path is not empty");
   params::BaseName b;
   const std::size_t slash = base.find_last_of('/');
   b.prefix_length = slash == std::string::npos ? 0 : static_cast<int>(slash + 1);
@@ -211,7 +210,7 @@ void Session::set_feeds(const rays::FeedTable& feeds) {
   evaluated_ = false;
 }
 
-Evaluation Session::evaluate() {
+std::variant<pattern::Evaluation, core::Refusal> Session::trial() {
   params::ParameterTable& p = model_->params;
   if (p.par(30) != std::trunc(p.par(30)) && model_->feeds.definitions == 0) {
     // ENTER at the feed-array dialogue's first question: the example array.
@@ -220,15 +219,60 @@ Evaluation Session::evaluate() {
     rays::define_feed_array(p, model_->feeds, model_->base, answer_lines(answers),
                             console.console());
   }
-  const std::variant<pattern::Evaluation, core::Refusal> outcome = pattern::evaluate(*model_);
+  std::variant<pattern::Evaluation, core::Refusal> outcome = pattern::evaluate(*model_);
+  evaluated_ = std::holds_alternative<pattern::Evaluation>(outcome);
+  if (evaluated_) result_ = std::get<pattern::Evaluation>(outcome).result;
+  return outcome;
+}
+
+Evaluation Session::evaluate() {
+  std::variant<pattern::Evaluation, core::Refusal> outcome = trial();
   if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
-    evaluated_ = false;
     throw DesignError(visible(refusal->line));
   }
-  const pattern::Evaluation& e = std::get<pattern::Evaluation>(outcome);
-  result_ = e.result;
-  evaluated_ = true;
-  return {e.result, e.notes};
+  pattern::Evaluation& e = std::get<pattern::Evaluation>(outcome);
+  return {e.result, std::move(e.notes)};
+}
+
+optimise::Minimisation Session::minimise(int vary, int target, double step) {
+  check_number(vary);
+  check_number(target);
+  if (vary > kLastVaried) {
+    throw std::invalid_argument("the minimisation walks parameters 00 to 42, not " +
+                                std::to_string(vary));
+  }
+  if (target < kFirstComputed) {
+    throw std::invalid_argument("the minimisation minimises parameters 60 to 154, not " +
+                                std::to_string(target));
+  }
+  const optimise::OptimisationRays rays(model_->params);
+  evaluate();  // the walk starts from the optimisation rays' value
+  optimise::Minimisation walk =
+      optimise::OPTIMIZE([this] { return trial(); }, model_->params, params::index_of(vary),
+                         params::index_of(target), step);
+  evaluated_ = false;  // the rows were computed with the optimisation rays
+  return walk;
+}
+
+optimise::OffsetOptimisation Session::optimise_offsets(double step) {
+  const optimise::OptimisationRays rays(model_->params);
+  evaluate();  // the walk starts from the optimisation rays' value
+  optimise::OffsetOptimisation o =
+      optimise::optimise_offsets([this] { return trial(); }, model_->params, step);
+  evaluated_ = false;  // the rows were computed with the optimisation rays
+  return o;
+}
+
+optimise::PointingRates Session::pointing_rates(int number) {
+  check_number(number);
+  optimise::PointingRates rates =
+      optimise::pointing_rates([this] { return trial(); }, model_->params, number);
+  if (rates.end != optimise::PointingRates::End::Done) {
+    evaluated_ = false;
+    throw DesignError(rates.notes.empty() ? std::string(" The evaluation was refused")
+                                          : visible(rates.notes.back().text));
+  }
+  return rates;
 }
 
 PatternGrid Session::pattern() const {
@@ -301,9 +345,7 @@ std::vector<geometry::SubreflectorSection> Session::subreflector(int diameters) 
 void Session::read_feed_array(const std::string& path) {
   const std::filesystem::path file(path);
   const std::string name = file.filename().string();
-  if (name.empty() || name.size() > kFeedFileNameLength) {
-    throw std::invalid_argument("a feed-array file's name has 1 to 12 characters: " + path);
-  }
+  if (name.empty()) throw std::invalid_argument("a feed-array file has a name: " + path);
   params::ParameterTable& p = model_->params;
   if (p.par(30) == std::trunc(p.par(30))) p.par(30) = rays::array_code(p.par(30), {1, 1});
   const params::BaseName saved = model_->base;

@@ -260,3 +260,40 @@ def test_a_feed_array_file_defines_the_table_and_its_size(tmp_path):
     with pytest.raises(kavrel.FileError, match='Cannot find "Array size"'):
         s.read_feed_array(str(tmp_path / "none.arr"))
     assert s.feed_array["x"].tolist() == [[0.01, 0.02], [0.05, 0.06]]  # the table as it was
+
+
+# The console's lines typed, then the module's call, on the defaults with the
+# feed moved sideways: both must leave the same table behind.
+WALKS = [
+    (["-22,140 0.05"], lambda s: s.minimise(vary=22, target=140, step=0.05)),
+    (["o"], lambda s: s.optimise()),
+    (["p 20"], lambda s: s.pointing_rates(20)),
+]
+
+
+@pytest.mark.parametrize("typed, call", WALKS, ids=["minimise", "optimise", "pointing"])
+def test_walks_and_rates_leave_the_table_the_console_leaves(typed, call, console, tmp_path):
+    shown = visible_lines(console(["", "20 0.5", "", *typed, "$", "q"]))
+    s = kavrel.Session()
+    s[20] = 0.5
+    s.evaluate()
+    out = call(s)
+    s.save_working(str(tmp_path / "ours.par"))
+    assert (tmp_path / "ours.par").read_bytes() == (tmp_path / "working$.par").read_bytes()
+    notes = [n.text.rstrip() for n in out["notes"]]
+    start = shown.index(notes[0])
+    assert shown[start:start + len(notes)] == notes
+
+
+def test_minimisation_and_rates_refuse_what_the_console_refuses():
+    s = kavrel.Session()
+    with pytest.raises(ValueError, match="walks parameters 00 to 42"):
+        s.minimise(vary=43, target=140)
+    with pytest.raises(ValueError, match="minimises parameters 60 to 154"):
+        s.minimise(vary=22, target=44)
+    walk = s.minimise(vary=22, target=140, step=0.05)
+    assert walk["value"] == s[22] and walk["end"] in ("vertex", "not found", "insensitive")
+    assert [p["i"] for p in walk["walk"]] == sorted(p["i"] for p in walk["walk"])
+    s[31], s[32] = 300, 300
+    with pytest.raises(kavrel.DesignError, match="20301 rows"):
+        s.pointing_rates(20)
