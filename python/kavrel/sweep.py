@@ -10,6 +10,7 @@ list) and writes the table as CSV (to standard output without --out). With
 
 import argparse
 import sys
+import types
 
 import numpy
 
@@ -67,5 +68,18 @@ def main(argv=None):
     return 0
 
 
+class _SweepModule(types.ModuleType):
+    """Importing kavrel.sweep makes it an attribute of the package, where the
+    function kavrel.sweep stands: the module calls that function, so that
+    kavrel.sweep(session, ...) works either way."""
+
+    def __call__(self, *args, **kwargs):
+        from .studies import sweep
+
+        return sweep(*args, **kwargs)
+
+
 if __name__ == "__main__":
     sys.exit(main())
+else:
+    sys.modules[__name__].__class__ = _SweepModule

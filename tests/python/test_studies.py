@@ -31,6 +31,13 @@ def test_a_sweep_equals_the_same_evaluations_one_by_one(quick):
     assert quick[21] == 0 and quick[40] == 0.06  # the session itself is left alone
 
 
+def test_importing_the_shell_form_keeps_kavrel_sweep_a_sweep(quick):
+    import kavrel.sweep  # noqa: F401  (puts the module where the function stood)
+
+    table = kavrel.sweep(quick, {21: [0.0, 0.4]}, outputs=[121], workers=1)
+    assert list(table[21]) == [0.0, 0.4]
+
+
 def test_a_refused_design_makes_its_row_and_the_sweep_goes_on(quick):
     table = kavrel.sweep(quick, {31: [12, 2000, 14]}, outputs=[121])
     assert table["refusal"][1].strip().startswith("Parameters 31 and 32 ask for more")
