@@ -4,14 +4,15 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/numeric.h"
+
 namespace geometry {
 
 namespace {
 
-constexpr double kInvPi = 0.31830988618378997;
 constexpr double kInv180 = 0.005555555555555556;
 
-double degrees(double rad) { return rad * 180 * kInvPi; }
+double degrees(double rad) { return rad * 180 * core::kInvPi; }
 
 // |magnitude| with the sign of `sign` (a zero sign counts as positive).
 double with_sign(double magnitude, double sign) {

@@ -13,9 +13,6 @@ namespace pattern {
 
 namespace {
 
-constexpr double kInvPi = 0.31830988618378997;
-constexpr double kInvTwoPi = 0.15915494309189498;
-
 using Column = std::vector<core::Stored>;
 
 // The figures of this stage as they are stored: one that is not a finite
@@ -191,11 +188,11 @@ std::optional<double> arcsine(double x) {
 // Beam deviation and half-power widths in degrees.
 void beam_angles(const EvaluationContext& m, const EvaluationState& s, const HalfPower& hp,
                  Figures& fig) {
-  const double g0 = m.params.par(40) * kInvTwoPi;
+  const double g0 = m.params.par(40) * core::kInvTwoPi;
   const auto deviation = [&](int number, double centre) {
     const std::optional<double> a = arcsine(g0 * centre);
     if (a) {
-      fig.set(number, *a * 180 * kInvPi);
+      fig.set(number, *a * 180 * core::kInvPi);
     } else {
       fig.beyond_real_angles(number);
     }
@@ -205,7 +202,7 @@ void beam_angles(const EvaluationContext& m, const EvaluationState& s, const Hal
     const std::optional<double> a = arcsine(g0 * (hi + centre));
     const std::optional<double> b = arcsine(g0 * (lo + centre));
     if (a && b) {
-      fig.set(number, (*a - *b) * 180 * kInvPi);
+      fig.set(number, (*a - *b) * 180 * core::kInvPi);
     } else {
       fig.beyond_real_angles(number);
     }
@@ -236,7 +233,7 @@ double decentering_loss(const EvaluationContext& m, const PatternGrid& g,
 // Spatial frequencies of the outputs and of the grid rows in units of lambda/D.
 void to_lambda_over_d(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s,
                       const HalfPower& hp, EvaluationResult& out) {
-  const double gd = m.params.par(0) * kInvTwoPi;
+  const double gd = m.params.par(0) * core::kInvTwoPi;
   out.u_c = s.u_c * gd;
   out.u_hi = hp.u_hi * gd + s.u_c * gd;
   out.u_lo = hp.u_lo * gd + s.u_c * gd;

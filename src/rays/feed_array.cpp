@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/numeric.h"
 #include "format/console.h"
 #include "format/printable.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::size_t kLineLength = 300;  // console and file lines are read as 300 characters
 constexpr std::size_t kEditColumns = 50;  // an edit's row, column and value: columns 2 to 50
-constexpr double kExamplePi = 3.141592653589;
 
 constexpr const char* kNextEntry = ".  Next entry or \"ENTER\" to quit: ";
 
@@ -294,7 +294,7 @@ void example_array(FeedTable& feeds, int nx, int ny, double lambda) {
       feeds.y[e] = (j - 1) * columns.spacing - columns.origin;
       const double rho = std::sqrt(feeds.x[e] * feeds.x[e] + feeds.y[e] * feeds.y[e]) / lambda;
       const double rings = std::isfinite(rho) ? std::trunc(2 * rho) : 0;
-      feeds.phase[e] = kExamplePi * std::abs(std::fmod(rings, 2.0));
+      feeds.phase[e] = core::kExampleArrayPi * std::abs(std::fmod(rings, 2.0));
       feeds.amp[e] = 1;
     }
   }

@@ -1,5 +1,7 @@
 #include "run/command_line.h"
 
+#include "core/version.h"
+
 namespace run {
 
 namespace {
@@ -21,8 +23,6 @@ constexpr std::string_view kUsage =
     "  -V, --version        show the version and exit.\n"
     "\n"
     "At the command prompt, type ? for the list of commands and q to quit.\n";
-
-constexpr std::string_view kVersion = "kavrel 1.2";
 
 }  // namespace
 
@@ -54,6 +54,6 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string_view usage_text() { return kUsage; }
 
-std::string_view version_text() { return kVersion; }
+std::string version_text() { return "kavrel " + std::string(core::kVersion); }
 
 }  // namespace run

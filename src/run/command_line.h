@@ -25,6 +25,6 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 // The usage text printed by --help (ends with a line end).
 std::string_view usage_text();
 // The line printed by --version (without its line end).
-std::string_view version_text();
+std::string version_text();
 
 }  // namespace run

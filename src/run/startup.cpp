@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/version.h"
 #include "format/printable.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
@@ -110,7 +111,8 @@ void use_fallback_name(params::BaseName& base, double dish_diameter) {
 
 void write_banner(format::RecordSink& console) {
   console.write("(/,/,/,T11,A,/)", "GEOMETRY AND OPTICAL PROPERTIES OF CASSEGRAIN RADIO TELESCOPE");
-  console.write("(T21,A,/)", "Kavrel v. 1.2 (last revised Sep 14, 2005)");
+  console.write("(T21,A,/)",
+                "Kavrel v. " + std::string(core::kVersion) + " (last revised Sep 14, 2005)");
 }
 
 // The command-line tail: a path whose last separator is at column i (0 for a
