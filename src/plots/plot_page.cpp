@@ -50,7 +50,8 @@ PlotMode decode_plot_mode(int n) {
 // What one page works with: the inputs, the decoded mode and the scales of
 // the upper panel.
 struct PlotPage::Pass {
-  Pass(pattern::Model& model, const output::CycleValues& v, const pattern::EvaluationResult& r)
+  Pass(const pattern::Model& model, const output::CycleValues& v,
+       const pattern::EvaluationResult& r)
       : m(model), values(v), results(r), mode(decode_plot_mode(v.plot_mode)), nu(v.nu), nv(v.nv) {
     points = (nu + 1) * (nv + 1);
     grid_fits = nu >= 0 && nv >= 0 && points <= pattern::PatternTable::kRows;
@@ -59,7 +60,7 @@ struct PlotPage::Pass {
     if (magnified()) magnifier = 100.0f / static_cast<Stored>(std::abs(mode.magnification));
   }
 
-  pattern::Model& m;
+  const pattern::Model& m;
   const output::CycleValues& values;
   const pattern::EvaluationResult& results;
   PlotMode mode;
@@ -89,10 +90,14 @@ struct PlotPage::Pass {
   }
 };
 
+void announce_files(const params::BaseName& base, format::RecordSink& console) {
+  console.list("  See files  ===>  ", base.plot_file(), " and .txt  (may be erased next time!!!)");
+}
+
 PlotPage::PlotPage(format::RecordSink& console, postscript::Clock clock)
     : writer_(console, std::move(clock)) {}
 
-bool PlotPage::compose(pattern::Model& m, const output::CycleValues& values,
+bool PlotPage::compose(const pattern::Model& m, const output::CycleValues& values,
                        const pattern::EvaluationResult& results, format::FileWriter& report,
                        format::RecordSink& console) {
   Pass s(m, values, results);
@@ -122,10 +127,7 @@ bool PlotPage::compose(pattern::Model& m, const output::CycleValues& values,
   const format::FileStatus text = report.close();
   if (!plot) console.write("(A)", plot.failure_line());
   if (!text) console.write("(A)", text.failure_line());
-  if (plot && text) {
-    console.list("  See files  ===>  ", m.base.plot_file(),
-                 " and .txt  (may be erased next time!!!)");
-  }
+  if (plot && text) announce_files(m.base, console);
   return plot.ok();
 }
 
@@ -278,13 +280,13 @@ void PlotPage::draw_lower_panel(Pass& s, format::RecordSink& report) {
 
   if (s.grid_fits) {
     write_residue_sections(s, report);
-    // The residua lifted so that the lowest lies at 0 and the largest
-    // magnitude at 0.3 PEAK, drawn, and put back.
-    auto& res = s.m.tables.pattern.res;
+    // A copy of the residua lifted so that the lowest lies at 0 and the
+    // largest magnitude at 0.3 PEAK, drawn; the pattern table is only read.
+    const auto& res = s.m.tables.pattern.res;
     const auto n = static_cast<std::size_t>(s.points);
-    for (std::size_t k = 0; k < n; ++k) res[k] = static_cast<Stored>((res[k] - d_lo) * gain);
-    draw_residual_stack(s, y_scale, cut_step);
-    for (std::size_t k = 0; k < n; ++k) res[k] = static_cast<Stored>(res[k] / gain + d_lo);
+    std::vector<Stored> lifted(n);
+    for (std::size_t k = 0; k < n; ++k) lifted[k] = static_cast<Stored>((res[k] - d_lo) * gain);
+    draw_residual_stack(s, lifted, y_scale, cut_step);
   }
   draw_lower_texts(s, y_scale, gain, d);
 }
@@ -305,22 +307,23 @@ void PlotPage::write_residue_sections(const Pass& s, format::RecordSink& report)
   section(" Central section (u0,v,Difference); Nv =", s.nv + 1, s.nu / 2, s.nu + 1);
 }
 
-void PlotPage::draw_residual_stack(Pass& s, double y_scale, double cut_step) {
+void PlotPage::draw_residual_stack(Pass& s, const std::vector<Stored>& lifted, double y_scale,
+                                   double cut_step) {
   const auto& t = s.m.tables.pattern;
   const double x0 = t.u[0];
-  double y0 = t.res[0];
+  double y0 = lifted[0];
   reset_horizon();
   for (int j = 0; j <= s.nv; ++j) {
     const int first = (s.nu + 1) * j;
-    graph(s, rows(t.u, first, s.nu + 1), rows(t.res, first, s.nu + 1),
+    graph(s, rows(t.u, first, s.nu + 1), rows(lifted, first, s.nu + 1),
           rows(t.noph, first, s.nu + 1), x0, y0, y_scale);
     y0 -= cut_step;
   }
   writer_.SETCOLR(0, 0, 0.5f);
   writer_.SETLW(0.03f);
   reset_horizon();
-  graph(s, rows(t.u, s.c0, s.nu + 1), rows(t.res, s.c0, s.nu + 1), rows(t.noph, s.c0, s.nu + 1), x0,
-        (s.nv / 2 + 1) * cut_step + y0, y_scale);
+  graph(s, rows(t.u, s.c0, s.nu + 1), rows(lifted, s.c0, s.nu + 1), rows(t.noph, s.c0, s.nu + 1),
+        x0, (s.nv / 2 + 1) * cut_step + y0, y_scale);
 }
 
 // The lower panel's title, scale bar, losses and beam-width sketch.
@@ -407,10 +410,9 @@ void PlotPage::draw_inset(Pass& s, format::RecordSink& console) {
   writer_.KEKSYMC(axis, static_cast<Stored>(a_y * sigma + kT), 1.8 * kT, "y/v", 0, 3, 1);
 }
 
-// One dot per ray; the central ray gives the reference phase (and its dish
-// ordinate goes to parameter 134).
+// One dot per ray; the central ray gives the reference phase.
 void PlotPage::draw_ray_dots(Pass& s, Stored sigma, format::RecordSink& console) {
-  auto& p = s.m.params;
+  const auto& p = s.m.params;
   const auto& a = s.m.tables.aperture;
   const int count = std::min(s.results.ray_count, static_cast<int>(a.amp.size()));
   if (count <= 0) return;
@@ -419,7 +421,6 @@ void PlotPage::draw_ray_dots(Pass& s, Stored sigma, format::RecordSink& console)
 
   const rays::RayResult central = rays::RAYTRACE(p, s.values.aperture_centre, 0.0);
   rays::warn_negative_distance(central, console);
-  p.par(134) = central.y_d;
   const double f_c = fraction(central.path / p.par(40));
 
   for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {

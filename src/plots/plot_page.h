@@ -25,6 +25,7 @@
 #include "format/console.h"
 #include "format/format.h"
 #include "output/cycle_values.h"
+#include "params/base_name.h"
 #include "pattern/evaluation.h"
 #include "pattern/model.h"
 #include "plots/curve_drawer.h"
@@ -41,6 +42,9 @@ struct PlotMode {
 };
 PlotMode decode_plot_mode(int n);
 
+// The console record that names the plot file and the report of a pass.
+void announce_files(const params::BaseName& base, format::RecordSink& console);
+
 // The page composer with the plot writer and the curve drawer it draws
 // through; both keep their state from one output pass to the next.
 class PlotPage {
@@ -55,11 +59,8 @@ class PlotPage {
   // Replaces the plot file named by the base name buffer with the page of
   // the current evaluation, adds the residua's central sections to the report
   // when the lower panel is drawn, closes the report and names both files on
-  // `console`. Writes parameter 134 (the central ray's dish ordinate) when
-  // the inset is drawn; the residua column of the pattern table is restored
-  // to its values on entry (to single-precision rounding). True when the plot
-  // file was written.
-  bool compose(pattern::Model& m, const output::CycleValues& values,
+  // `console`. The model is only read. True when the plot file was written.
+  bool compose(const pattern::Model& m, const output::CycleValues& values,
                const pattern::EvaluationResult& results, format::FileWriter& report,
                format::RecordSink& console);
 
@@ -74,7 +75,8 @@ class PlotPage {
   void draw_beam_width_marks(Pass& s);
   void draw_lower_panel(Pass& s, format::RecordSink& report);
   void write_residue_sections(const Pass& s, format::RecordSink& report);
-  void draw_residual_stack(Pass& s, double y_scale, double cut_step);
+  void draw_residual_stack(Pass& s, const std::vector<core::Stored>& lifted, double y_scale,
+                           double cut_step);
   void draw_lower_texts(const Pass& s, double y_scale, double gain, double d);
   void draw_scale_bar(const Pass& s, double y_scale, double gain, double d);
   void draw_inset(Pass& s, format::RecordSink& console);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "output/report.h"
+#include "plots/plot_page.h"
 
 namespace run {
 
@@ -36,8 +37,7 @@ void Cycle::write_output(int plot_mode) {
     console_.write("(A)", status.failure_line());
     return;
   }
-  console_.list("  See files  ===>  ", model_.base.plot_file(),
-                " and .txt  (may be erased next time!!!)");
+  plots::announce_files(model_.base, console_);
 }
 
 }  // namespace run

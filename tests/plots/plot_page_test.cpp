@@ -218,7 +218,7 @@ TEST_F(HandPage, CentralCutIsScaledLiftedAndCappedAsTheModeAsks) {
   }
 }
 
-TEST_F(HandPage, LowerPanelAddsTheResiduaSectionsToTheReportAndRestoresThem) {
+TEST_F(HandPage, LowerPanelAddsTheResiduaSectionsToTheReportAndLeavesThemAlone) {
   const std::vector<float> before(m.tables.pattern.res.begin(), m.tables.pattern.res.begin() + 9);
   compose(0);
   EXPECT_THAT(
@@ -229,8 +229,7 @@ TEST_F(HandPage, LowerPanelAddsTheResiduaSectionsToTheReportAndRestoresThem) {
                   "", " Central section (u0,v,Difference); Nv =    3",
                   "        0.00      -1.00      -0.50", "        0.00       0.00       1.00",
                   "        0.00       1.00       2.50"));
-  for (std::size_t k = 0; k < before.size(); ++k)
-    EXPECT_FLOAT_EQ(m.tables.pattern.res[k], before[k]);
+  for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(m.tables.pattern.res[k], before[k]);
 }
 
 TEST_F(HandPage, WithoutAReferencePatternThereIsNoLowerPanelAndNoReportRecord) {
@@ -320,7 +319,7 @@ TEST_F(HandPage, InsetColoursEachRayByPhaseAndAmplitude) {
     m.tables.aperture.amp[k] = kRays[k].amp;
     m.tables.aperture.phase[k] = static_cast<float>(kRays[k].phase);
   }
-  m.params.par(134) = 0;
+  const auto table_before = m.params.values();
 
   const auto records = compose(0);
   // sigma = 2.4/80 in per metre; radius sqrt(15000/3) 0.006 = 0.4243 in.
@@ -328,7 +327,7 @@ TEST_F(HandPage, InsetColoursEachRayByPhaseAndAmplitude) {
               testing::IsSupersetOf({" 1.000 0.000 0.200 Sc", "Np 21.60 0.00 30.55 C fill",
                                      " 0.250 1.000 0.300 Sc", "Np -21.60 43.20 30.55 C fill",
                                      " 0.750 0.800 0.650 Sc", "Np 0.00 -43.20 30.55 C fill"}));
-  EXPECT_EQ(m.params.par(134), central.y_d);
+  EXPECT_EQ(m.params.values(), table_before) << "the page only reads the parameter table";
 }
 
 TEST_F(HandPage, ExistingPlotFileIsReplacedWithoutAShell) {
