@@ -28,6 +28,9 @@ constexpr double kSmallestDifference = 0.0001;
 constexpr double kNoOffset = 0.0005;  // feed offsets up to this size (m) count as none
 constexpr float kTwelfth = 1.0f / 12.0f;
 
+// A page position or size, narrowed to the plot writer's single precision.
+constexpr Stored page(double inches) { return static_cast<Stored>(inches); }
+
 // The rows of one cut (or any run of rows) of a pattern table column.
 std::span<const Stored> rows(const std::vector<Stored>& column, int first, int count) {
   return std::span<const Stored>(column).subspan(static_cast<std::size_t>(first),
@@ -142,7 +145,7 @@ std::string PlotPage::plot_file_name(const pattern::Model& m) {
 void PlotPage::draw_upper_frame(Pass& s) {
   writer_.SETCOLR(1, 0, 0);
   writer_.PLOT(0.3f, 4.5f, -3);
-  writer_.RECTFILC(0, 0, kW, 0, kH, 0.9f, 1.0f, 0.9f);
+  writer_.RECTFILC(0, 0, kW, 0, page(kH), 0.9f, 1.0f, 0.9f);
   writer_.FACTOR(1.0f);
   writer_.SETCOLR(0, 0, 1);
   writer_.SETLW(0.01f);
@@ -222,7 +225,8 @@ void PlotPage::draw_title_and_axes(const Pass& s) {
   const std::string title = format::record(
       "(A,I4,A,F5.1,A)", s.mode.voltage ? "Voltage pattern of" : "Power pattern of",
       static_cast<int>(p.par(0)), " m Cassegrain antenna at", s.values.frequency, " GHz");
-  writer_.KEKSYMC(0.5 * kW, kH + 3 * kT, 1.7 * kT, title, 0, s.mode.voltage ? 56 : 54, 1);
+  writer_.KEKSYMC(0.5 * kW, page(kH + 3 * kT), page(1.7 * kT), title, 0, s.mode.voltage ? 56 : 54,
+                  1);
 
   const auto line = [this](double x1, double y1, double x2, double y2) {
     pen(x1, y1, 3);
@@ -235,12 +239,12 @@ void PlotPage::draw_title_and_axes(const Pass& s) {
   line(0, 0.25 * kH, 2 * kT, 0.25 * kH);
 
   const double u_c = s.results.u_c, v_c = s.results.v_c;
-  writer_.KEKSYMC(2 * kT, -2.75 * kT, 2 * kT, "u", 0, 1, 0);
-  writer_.KEKNUM(0.5 * kW, -3 * kT, 1.8 * kT, u_c, 0, 3, 1);
-  writer_.KEKNUM(kW, -3 * kT, 1.8 * kT, u_c + p.par(33), 0, 3, 2);
-  writer_.KEKSYMC(-2 * kT, 0.5 * kH, 1.8 * kT, "v", 90, 1, 1);
-  writer_.KEKNUM(-2 * kT, 0.25 * kH, 1.8 * kT, v_c, 90, 3, 1);
-  writer_.KEKNUM(-2 * kT, -3 * kT, 1.8 * kT, v_c - p.par(34), 90, 3, 0);
+  writer_.KEKSYMC(page(2 * kT), page(-2.75 * kT), page(2 * kT), "u", 0, 1, 0);
+  writer_.KEKNUM(0.5 * kW, page(-3 * kT), page(1.8 * kT), page(u_c), 0, 3, 1);
+  writer_.KEKNUM(kW, page(-3 * kT), page(1.8 * kT), page(u_c + p.par(33)), 0, 3, 2);
+  writer_.KEKSYMC(page(-2 * kT), page(0.5 * kH), page(1.8 * kT), "v", 90, 1, 1);
+  writer_.KEKNUM(page(-2 * kT), page(0.25 * kH), page(1.8 * kT), page(v_c), 90, 3, 1);
+  writer_.KEKNUM(page(-2 * kT), page(-3 * kT), page(1.8 * kT), page(v_c - p.par(34)), 90, 3, 0);
 }
 
 // The half-power level between the traced half-power points, arrowheads at
@@ -254,12 +258,12 @@ void PlotPage::draw_beam_width_marks(Pass& s) {
   pen(s.x_lo, y_h, 3);
   pen(s.x_hi, y_h, 2);
   if (std::isfinite(b)) {
-    writer_.AROHED(0.5 * kW - b, y_h - 0.07, 0, 0.08f, 18, 0);
-    writer_.AROHED(0.5 * kW + b, y_h - 0.07, 0, 0.08f, 18, 0);
+    writer_.AROHED(page(0.5 * kW - b), page(y_h - 0.07), 0, 0.08f, 18, 0);
+    writer_.AROHED(page(0.5 * kW + b), page(y_h - 0.07), 0, 0.08f, 18, 0);
   }
   const std::string width = format::record("(F6.2,'''')", 60 * p.par(122));
-  writer_.KEKSYMC(0.5 * (s.x_lo + s.x_hi), y_h + kT, 1.4 * kT, width, 0, 7, 1);
-  writer_.KEKSYMC(0.5 * kW, y_h - 2.8 * kT, 1.3 * kT, "HPBW0", 0, 5, 1);
+  writer_.KEKSYMC(page(0.5 * (s.x_lo + s.x_hi)), page(y_h + kT), page(1.4 * kT), width, 0, 7, 1);
+  writer_.KEKSYMC(0.5 * kW, page(y_h - 2.8 * kT), page(1.3 * kT), "HPBW0", 0, 5, 1);
 }
 
 // The residual pattern with its scale bar, losses and beam-width sketch; the
@@ -334,20 +338,20 @@ void PlotPage::draw_lower_texts(const Pass& s, double y_scale, double gain, doub
   double offset = std::abs(x_off) < std::abs(y_off) ? y_off : x_off;
   if (x_off != 0 && y_off != 0) offset = std::sqrt(x_off * x_off + y_off * y_off);
   if (std::abs(offset) <= kNoOffset) {
-    writer_.KEKSYMC(0.5 * kW, 0.5 * kH + 4.5 * kT, 1.7 * kT,
+    writer_.KEKSYMC(0.5 * kW, 0.5 * kH + 4.5 * kT, page(1.7 * kT),
                     "Power pattern distortions due to offset(s)", 0, 42, 1);
   } else {
     const std::string title =
         format::record("(A,F7.3,' m')", "Power pattern distortions with feed offset of", offset);
-    writer_.KEKSYMC(0.5 * kW, 0.5 * kH + 3 * kT, 1.7 * kT, title, 0, 54, 1);
+    writer_.KEKSYMC(0.5 * kW, page(0.5 * kH + 3 * kT), page(1.7 * kT), title, 0, 54, 1);
   }
 
   writer_.SETLW(0.04f);
   draw_scale_bar(s, y_scale, gain, d);
   const std::string spill = format::record("(A,F6.3,' %')", "Spillover loss =", p.par(141));
-  writer_.KEKSYMC(kW - kT, -3 * kT, 1.6 * kT, spill, 0, 24, 2);
+  writer_.KEKSYMC(page(kW - kT), page(-3 * kT), page(1.6 * kT), spill, 0, 24, 2);
   const std::string aberration = format::record("(A,F6.3,' %')", "Aberration loss =", p.par(140));
-  writer_.KEKSYMC(kT, -3 * kT, 1.6 * kT, aberration, 0, 25, 0);
+  writer_.KEKSYMC(page(kT), page(-3 * kT), page(1.6 * kT), aberration, 0, 25, 0);
 
   // The beam-width sketch: the traced half-power width as a bracket.
   const double y_s = 0.5 * kH - 5.5 * kT;
@@ -359,7 +363,7 @@ void PlotPage::draw_lower_texts(const Pass& s, double y_scale, double gain, doub
   pen(right, y_s + 2.5 * kT, 2);
   pen(right, y_s + 3.5 * kT, 2);
   pen(right, y_s + 1.5 * kT, 2);
-  writer_.KEKSYMC(0.5 * kW, y_s + 3.5 * kT, 1.4 * kT, "HPBW", 0, 4, 1);
+  writer_.KEKSYMC(0.5 * kW, page(y_s + 3.5 * kT), page(1.4 * kT), "HPBW", 0, 4, 1);
 }
 
 // The scale bar: q percent of the peak (in the residual stack's units),
@@ -377,7 +381,7 @@ void PlotPage::draw_scale_bar(const Pass& s, double y_scale, double gain, double
   pen(x_bar, y_bar, 2);
   pen(x_bar + kT, y_bar, 2);
   pen(x_bar - kT, y_bar, 2);
-  writer_.KEKSYMC(x_bar + kT, y_bar + 0.5 * bar - kT, 1.6 * kT, scale, 0, 9, 0);
+  writer_.KEKSYMC(page(x_bar + kT), page(y_bar + 0.5 * bar - kT), page(1.6 * kT), scale, 0, 9, 0);
 }
 
 // The aperture as the ray trace sees it: one dot per ray, coloured by its
@@ -406,8 +410,8 @@ void PlotPage::draw_inset(Pass& s, format::RecordSink& console) {
   writer_.ARROW(axis, 0, static_cast<Stored>(a_x * sigma), 0, 0.13f, 20, 0);
   writer_.ARROW(axis, 0, axis, static_cast<Stored>(a_y * sigma), 0.13f, 20, 0);
   writer_.KEKSYMC(static_cast<Stored>(a_x * sigma + 0.5 * kT), static_cast<Stored>(-0.5 * kT),
-                  1.8 * kT, "x/u", 0, 3, 0);
-  writer_.KEKSYMC(axis, static_cast<Stored>(a_y * sigma + kT), 1.8 * kT, "y/v", 0, 3, 1);
+                  page(1.8 * kT), "x/u", 0, 3, 0);
+  writer_.KEKSYMC(axis, static_cast<Stored>(a_y * sigma + kT), page(1.8 * kT), "y/v", 0, 3, 1);
 }
 
 // One dot per ray; the central ray gives the reference phase.

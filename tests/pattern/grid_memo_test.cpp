@@ -17,10 +17,11 @@ struct Inputs {
   Inputs() {
     SINARRAY(sines);
     for (int k = 0; k < 40; ++k) {
-      x.push_back(0.5f * (k % 7) - 1.5f);
-      y.push_back(0.3f * (k % 5) - 0.6f);
-      amp.push_back(1.0f - 0.01f * k);
-      phase.push_back(0.1f * k);
+      const auto kf = static_cast<float>(k);
+      x.push_back(0.5f * static_cast<float>(k % 7) - 1.5f);
+      y.push_back(0.3f * static_cast<float>(k % 5) - 0.6f);
+      amp.push_back(1.0f - 0.01f * kf);
+      phase.push_back(0.1f * kf);
     }
   }
   FrequencyGrid grid() const { return {u, v, u_shift, 0, transform}; }
