@@ -19,14 +19,14 @@ import kavrel
 
 def values(text):
     """NUMBER=FIRST:LAST:COUNT or NUMBER=A,B,C as (number, values)."""
-    number, sep, spec = text.partition("=")
+    number, sep, listed = text.partition("=")
     if not sep:
         raise argparse.ArgumentTypeError(f"{text!r}: NUMBER=FIRST:LAST:COUNT or NUMBER=A,B,C")
     try:
-        if ":" in spec:
-            first, last, count = spec.split(":")
+        if ":" in listed:
+            first, last, count = listed.split(":")
             return int(number), numpy.linspace(float(first), float(last), int(count))
-        return int(number), [float(v) for v in spec.split(",")]
+        return int(number), [float(v) for v in listed.split(",")]
     except ValueError:
         raise argparse.ArgumentTypeError(
             f"{text!r}: NUMBER=FIRST:LAST:COUNT or NUMBER=A,B,C") from None
