@@ -80,6 +80,9 @@ vary = {21: numpy.linspace(0, 1.5, 200)}
            scope);
   py::object sweep = py::module_::import("kavrel").attr("sweep");
   const py::int_ workers(state.range(0));
+  // One sweep first, untimed: the session's first evaluation and the kept
+  // subreflector hits are not part of what a sweep costs.
+  sweep(scope["session"], scope["vary"], py::arg("workers") = workers, py::arg("progress") = false);
   for (auto _ : state) {
     sweep(scope["session"], scope["vary"], py::arg("workers") = workers,
           py::arg("progress") = false);
@@ -126,6 +129,9 @@ def stop():
            scope);
   const bool dask = state.range(0) != 0;
   if (dask) scope["start"]();
+  // One run first, untimed, so that the workers have imported the module and
+  // evaluated once, as the local threads have.
+  scope["run"]();
   for (auto _ : state) scope["run"]();
   if (dask) scope["stop"]();
   state.SetItemsProcessed(2000 * state.iterations());

@@ -17,7 +17,7 @@ import numpy
 from ._kavrel import DesignError, Session
 
 # Evaluations per task on a cluster: enough to outweigh the cost of a task.
-CHUNK = 50
+CHUNK = 200
 # Studies of more evaluations than this show a progress bar by default.
 PROGRESS_FROM = 100
 
