@@ -5,9 +5,6 @@
 // the defaults' name is there beforehand with an older content. The rest is
 // the console text of the session. After the session no partial file may be
 // left, and every file of those names must be the older content or complete.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,36 +16,13 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
 constexpr std::string_view kOlder = "an older file\r\n";
 constexpr const char* kOutputs[] = {"RT80_.txt", "RT80_.ps",  "working$.par",
                                     "RT80_.pat", "RT80_.dat", "RT80_.res"};
-
-// Lowers the file size limit for one session and puts it back after; a
-// write past it fails, as on a full disk, instead of raising SIGXFSZ (which
-// the fuzzer would take for a finding).
-class SizeLimit {
- public:
-  explicit SizeLimit(rlim_t bytes) {
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lower = saved_;
-    lower.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~SizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  SizeLimit(const SizeLimit&) = delete;
-  SizeLimit& operator=(const SizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = SIG_DFL;
-};
 
 bool ends_with(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -97,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   {
-    std::optional<SizeLimit> full;
+    std::optional<testsupport::FileSizeLimit> full;
     if ((trouble & 1U) != 0) full.emplace(limit);
     fuzz::run_session("", std::string(fuzz::text_of(data + 2, size - 2)));
   }

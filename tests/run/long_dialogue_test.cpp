@@ -25,7 +25,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <cstddef>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -33,10 +32,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "run/program.h"
+#include "support/temporary_directory.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Bytes of heap the program holds right now.
 std::size_t heap_in_use() {
@@ -143,24 +141,8 @@ constexpr int kRepetitions = 12;
 // far less than one retained record per command would add up to.
 constexpr std::size_t kHeapMargin = 8 * 1024;
 
-class LongDialogue : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / "kavrel_long_dialogue";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
- private:
-  fs::path previous_;
-  fs::path dir_;
-};
+// Runs in a fresh directory of its own: the dialogue writes the defaults' files.
+class LongDialogue : public testsupport::InTemporaryDirectory {};
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
   to.insert(to.end(), lines.begin(), lines.end());
