@@ -40,7 +40,7 @@ std::string visible_text(const core::Note& n) { return n.text.empty() ? n.text :
 py::dict table_of(const params::ParameterTable& p) {
   py::dict d;
   for (const kavrel::ParameterName& n : kavrel::parameter_names())
-    d[py::int_(n.number)] = p.par(n.number);
+    d[py::int_(n.number.number())] = p.par(n.number);
   return d;
 }
 

@@ -217,7 +217,7 @@ inline constexpr int kLargestMapSize = 4096;
 // Names of the parameters for scripts ("feed_y" is parameter 21): every
 // number of the table has one.
 struct ParameterName {
-  int number = 0;
+  params::ParamNo number = 0;
   std::string_view name;
 };
 std::span<const ParameterName> parameter_names();

@@ -15,9 +15,9 @@ using params::ParameterTable;
 constexpr double kDegrees = 180.0 / core::kPi;
 
 // Parameters written by every call (50 and 51 are written for pivots 0 and 1).
-constexpr std::array<int, 28> kOutputs = {60,  61,  62,  63,  64,  70,  71,  72, 73, 74,
-                                          80,  81,  82,  83,  84,  90,  91,  93, 94, 100,
-                                          101, 102, 103, 104, 110, 111, 112, 113};
+constexpr std::array<params::ParamNo, 28> kOutputs = {
+    60, 61, 62, 63, 64, 70,  71,  72,  73,  74,  80,  81,  82,  83,
+    84, 90, 91, 93, 94, 100, 101, 102, 103, 104, 110, 111, 112, 113};
 
 // The design numbers, parameters 00 to 04.
 struct Design {
@@ -157,7 +157,7 @@ bool subreflector_depth(const Design& d, const Work& w, ParameterTable& out) {
 }
 
 bool all_finite(const ParameterTable& out) {
-  const auto finite = [&out](int number) { return std::isfinite(out.par(number)); };
+  const auto finite = [&out](params::ParamNo number) { return std::isfinite(out.par(number)); };
   return std::all_of(kOutputs.begin(), kOutputs.end(), finite) && finite(50) && finite(51);
 }
 

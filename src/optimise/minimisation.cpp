@@ -25,33 +25,33 @@ constexpr double kFlatCurvature = 1e-7;
 // The notes of each trial, and the refusal's line, go to `notes` in order.
 class Trials {
  public:
-  Trials(const TrialEvaluation& evaluate, params::ParameterTable& p, int vary, int minimise,
-         format::NoteSink& notes)
+  Trials(const TrialEvaluation& evaluate, params::ParameterTable& p, params::ParamNo vary,
+         params::ParamNo minimise, format::NoteSink& notes)
       : evaluate_(evaluate),
         p_(p),
         vary_(vary),
         minimise_(minimise),
-        last_good_(p[vary]),
+        last_good_(p.par(vary)),
         notes_(notes) {}
 
   std::optional<double> at(double x) {
-    p_[vary_] = x;
+    p_.par(vary_) = x;
     const std::variant<pattern::Evaluation, core::Refusal> outcome = evaluate_();
     if (const auto* refusal = std::get_if<core::Refusal>(&outcome)) {
       for (const core::Note& n : refusal->notes) notes_.record(n.text);
       notes_.record(refusal->line);
-      p_[vary_] = last_good_;
+      p_.par(vary_) = last_good_;
       return std::nullopt;
     }
     for (const core::Note& n : std::get<pattern::Evaluation>(outcome).notes) notes_.record(n.text);
     last_good_ = x;
-    return p_[minimise_];
+    return p_.par(minimise_);
   }
 
  private:
   const TrialEvaluation& evaluate_;
   params::ParameterTable& p_;
-  int vary_, minimise_;
+  params::ParamNo vary_, minimise_;
   double last_good_;
   format::NoteSink& notes_;
 };
@@ -70,10 +70,9 @@ void print_refusal(format::RecordSink& console) {
   console.list("  Minimization stopped: evaluation refused, parameter left at last good value");
 }
 
-void print_heading(int vary, int minimise, format::RecordSink& console) {
-  const int rc_vary = params::number_of(vary);
-  console.write("(2X,A,I2.2,A,I3.3,A,A,I2.2)", "Iter    Par", rc_vary, " Par",
-                params::number_of(minimise), "_min     diff       y'  ", " incrPar", rc_vary);
+void print_heading(params::ParamNo vary, params::ParamNo minimise, format::RecordSink& console) {
+  console.write("(2X,A,I2.2,A,I3.3,A,A,I2.2)", "Iter    Par", vary.number(), " Par",
+                minimise.number(), "_min     diff       y'  ", " incrPar", vary.number());
 }
 
 void print_point(const Walk& w, int i, double slope, format::RecordSink& console,
@@ -144,12 +143,12 @@ std::optional<double> fitted_minimum(Walk& w) {
 
 }  // namespace
 
-Minimisation OPTIMIZE(const TrialEvaluation& evaluate, params::ParameterTable& p, int vary_index,
-                      int minimise_index, double step) {
+Minimisation OPTIMIZE(const TrialEvaluation& evaluate, params::ParameterTable& p,
+                      params::ParamNo vary, params::ParamNo minimise, double step) {
   const double delta = (step > 0 && std::isfinite(step)) ? step : kDefaultStep;
   Minimisation out;
   format::NoteSink notes;
-  Trials trials(evaluate, p, vary_index, minimise_index, notes);
+  Trials trials(evaluate, p, vary, minimise, notes);
   const auto finish = [&](WalkEnd end) {
     if (end == WalkEnd::Refused) print_refusal(notes);
     out.end = end;
@@ -158,12 +157,12 @@ Minimisation OPTIMIZE(const TrialEvaluation& evaluate, params::ParameterTable& p
   };
 
   // First probe, one step below the starting point.
-  const double x0 = p[vary_index], y0 = p[minimise_index];
+  const double x0 = p.par(vary), y0 = p.par(minimise);
   const std::optional<double> y_probe = trials.at(x0 - delta);
   if (!y_probe) return finish(WalkEnd::Refused);
   Walk w = first_two_points(x0, y0, x0 - delta, *y_probe);
 
-  print_heading(vary_index, minimise_index, notes);
+  print_heading(vary, minimise, notes);
   notes.write("(2X,I3,5F10.4)", 1, w.x[1], w.y[1], 0.0f, 0.0f, 0.0f, 2, w.x[2], w.y[2],
               w.y[2] - w.y[1], w.slope, w.delta);
   out.points.push_back({1, w.x[1], w.y[1], 0, 0, 0});
@@ -176,7 +175,7 @@ Minimisation OPTIMIZE(const TrialEvaluation& evaluate, params::ParameterTable& p
   if (!walk(w, trials, notes, out)) return finish(WalkEnd::Refused);
   const std::optional<double> vertex = fitted_minimum(w);
   if (!vertex) {
-    p[vary_index] = w.x[w.n];
+    p.par(vary) = w.x[w.n];
     notes.write("(A,I3,A)", " Couldn't find minimum in", kIterationsShown, " iterations");
     return finish(WalkEnd::NotFound);
   }

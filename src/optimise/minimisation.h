@@ -41,10 +41,10 @@ struct Minimisation {
   std::vector<core::Note> notes;
 };
 
-// Minimises p[minimise_index] by varying p[vary_index] (table indices 5R + C)
-// with the given step (0.1 when it is not positive). `evaluate` evaluates the
-// current contents of p; the caller has evaluated p before the call, so
-// p[minimise_index] holds the value at the starting point. The walk comes
+// Minimises parameter `minimise` by varying parameter `vary` with the given
+// step (0.1 when it is not positive). `evaluate` evaluates the current
+// contents of p; the caller has evaluated p before the call, so parameter
+// `minimise` holds the value at the starting point. The walk comes
 // back as data, with the console's records of it among the trials' notes.
 //
 // On return the varied parameter holds the vertex of the fitted parabola
@@ -56,7 +56,7 @@ struct Minimisation {
 // when the first probe is refused), so that it matches the computed rows,
 // which the evaluator leaves as its last good evaluation wrote them, and the
 // notes say why the walk stopped.
-Minimisation OPTIMIZE(const TrialEvaluation& evaluate, params::ParameterTable& p, int vary_index,
-                      int minimise_index, double step);
+Minimisation OPTIMIZE(const TrialEvaluation& evaluate, params::ParameterTable& p,
+                      params::ParamNo vary, params::ParamNo minimise, double step);
 
 }  // namespace optimise

@@ -1,5 +1,6 @@
 #include "optimise/offsets_and_pointing.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <variant>
@@ -14,6 +15,8 @@ constexpr const char* kMinimized = "  Minimized Aber,Sp,A&S,Tot[%], and Sq[deg]:
 constexpr const char* kPointing = "  Pointing errors per m or deg in u (elev) & v; dEff:";
 constexpr double kNegligibleOffset = 0.001;
 constexpr double kArcminutesPerDegree = 60;
+// The ray settings that the optimisations replace.
+constexpr std::array<params::ParamNo, 5> kRaySettings = {30, 31, 32, 33, 34};
 
 void append(std::vector<core::Note>& to, const std::vector<core::Note>& notes) {
   to.insert(to.end(), notes.begin(), notes.end());
@@ -32,22 +35,20 @@ std::vector<core::Note> notes_of(const std::variant<pattern::Evaluation, core::R
 
 OptimisationRays::OptimisationRays(params::ParameterTable& p) : p_(p) {
   for (std::size_t c = 0; c < saved_.size(); ++c) {
-    const int number = 30 + static_cast<int>(c);
-    saved_[c] = p_.par(number);
-    p_.par(number) = kOptimisationRays[c];
+    saved_[c] = p_.par(kRaySettings[c]);
+    p_.par(kRaySettings[c]) = kOptimisationRays[c];
   }
 }
 
 OptimisationRays::~OptimisationRays() {
-  for (std::size_t c = 0; c < saved_.size(); ++c) p_.par(30 + static_cast<int>(c)) = saved_[c];
+  for (std::size_t c = 0; c < saved_.size(); ++c) p_.par(kRaySettings[c]) = saved_[c];
 }
 
 OffsetOptimisation optimise_offsets(const TrialEvaluation& evaluate, params::ParameterTable& p,
                                     double step, const Minimiser& minimise) {
   OffsetOptimisation out;
-  const auto walk = [&](int vary, int minimised) {
-    out.walks.push_back(
-        minimise(evaluate, p, params::index_of(vary), params::index_of(minimised), step));
+  const auto walk = [&](params::ParamNo vary, params::ParamNo minimised) {
+    out.walks.push_back(minimise(evaluate, p, vary, minimised, step));
     append(out.notes, out.walks.back().notes);
   };
   walk(22, 140);
@@ -66,7 +67,7 @@ OffsetOptimisation optimise_offsets(const TrialEvaluation& evaluate, params::Par
 }
 
 PointingRates pointing_rates(const TrialEvaluation& evaluate, params::ParameterTable& p,
-                             int number) {
+                             params::ParamNo number) {
   PointingRates out;
   const double original = p.par(number);
   p.par(number) = original + kPointingStep;

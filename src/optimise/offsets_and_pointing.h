@@ -33,7 +33,7 @@ class OptimisationRays {
 // The minimiser the offset optimisation walks with (OPTIMIZE, or a stand-in).
 using Minimiser =
     std::function<Minimisation(const TrialEvaluation& evaluate, params::ParameterTable& p,
-                               int vary_index, int minimise_index, double step)>;
+                               params::ParamNo vary, params::ParamNo minimise, double step)>;
 
 struct OffsetOptimisation {
   std::vector<Minimisation> walks;
@@ -68,6 +68,6 @@ struct PointingRates {
 // and evaluated again. On a first refusal the parameter is put back at once;
 // on a second the computed rows belong to the moved value.
 PointingRates pointing_rates(const TrialEvaluation& evaluate, params::ParameterTable& p,
-                             int number);
+                             params::ParamNo number);
 
 }  // namespace optimise

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 
 namespace params {
 
@@ -10,7 +12,9 @@ inline constexpr int kParameterCount = 80;
 inline constexpr int kRowCount = 16;
 inline constexpr int kSettableRows = 6;  // rows 0 to 5 accept edits
 
-// Index of parameter number n: 5 (n div 10) + n mod 10, truncating division.
+// Index of any integer n read as a parameter number: 5 (n div 10) + n mod 10,
+// truncating division, so that a last digit of 5 to 9 reaches into the next
+// row (17 addresses the entry of 22).
 constexpr int index_of(int number) { return 5 * (number / 10) + number % 10; }
 // Parameter number of table index i.
 constexpr int number_of(int index) { return index % 5 + 10 * (index / 5); }
@@ -19,21 +23,52 @@ static_assert(number_of(79) == 154 && number_of(11) == 21);
 
 // True when number n addresses an entry of the table (0 to 154 with any last digit
 // whose index stays below 80).
-constexpr bool addresses_table(int number) {
-  return number >= 0 && index_of(number) < kParameterCount;
+constexpr bool addresses_table(long long number) {
+  return number >= 0 && number <= 154 && index_of(static_cast<int>(number)) < kParameterCount;
 }
 
 // True when n is the number of a parameter: row 0 to 15, column 0 to 4.
-constexpr bool names_parameter(int number) {
+constexpr bool names_parameter(long long number) {
   return number >= 0 && number / 10 < kRowCount && number % 10 <= 4;
 }
 static_assert(names_parameter(154) && !names_parameter(25) && !names_parameter(155));
 
+// The number 10R + C of one parameter, a type of its own so that a table
+// index cannot stand in for it. A literal converts implicitly, and one that
+// names no parameter (25, 155, -1) does not compile; a number that arrives at
+// run time goes through `checked`.
+class ParamNo {
+ public:
+  consteval ParamNo(int number) : number_(number) {
+    if (!names_parameter(number)) throw "a parameter number has a row 0 to 15 and a column 0 to 4";
+  }
+  // The parameter number n, or nothing when n names no parameter.
+  static constexpr std::optional<ParamNo> checked(long long number) {
+    if (!names_parameter(number)) return std::nullopt;
+    return ParamNo(Checked{}, static_cast<int>(number));
+  }
+
+  constexpr int number() const { return number_; }
+  constexpr int index() const { return index_of(number_); }
+  constexpr int row() const { return number_ / 10; }
+  constexpr bool settable() const { return row() < kSettableRows; }
+
+  friend constexpr bool operator==(ParamNo, ParamNo) = default;
+
+ private:
+  struct Checked {};
+  constexpr ParamNo(Checked, int number) : number_(number) {}
+  int number_;
+};
+static_assert(ParamNo(154).index() == 79 && ParamNo(42).index() == 22);
+static_assert(ParamNo::checked(54)->settable() && !ParamNo::checked(60)->settable());
+static_assert(!ParamNo::checked(25) && !ParamNo::checked(-10) && !ParamNo::checked(160));
+
 class ParameterTable {
  public:
-  // By parameter number (10R + C). The number must address the table.
-  double& par(int number) { return values_.at(static_cast<std::size_t>(index_of(number))); }
-  double par(int number) const { return values_.at(static_cast<std::size_t>(index_of(number))); }
+  // By parameter number (10R + C).
+  double& par(ParamNo n) { return values_[static_cast<std::size_t>(n.index())]; }
+  double par(ParamNo n) const { return values_[static_cast<std::size_t>(n.index())]; }
 
   // By table index (0 to 79).
   double& operator[](int index) { return values_.at(static_cast<std::size_t>(index)); }

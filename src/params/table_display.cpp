@@ -136,7 +136,7 @@ constexpr std::array<double, 25> kDefaults = {
     0.0,  0.0,  0.0,  0.0,  0.0,   // feed offsets
     20.0, 24.0, 24.0, 2.5,  2.5,   // ray tracing and pattern grid
     0.06, 12.0, 0.0,  2.0,  1.0};  // wavelength, taper, (42), reference, pivot
-constexpr int kApertureHeightIndex = index_of(42);
+constexpr int kApertureHeightIndex = ParamNo(42).index();
 
 constexpr std::string_view kSettableLayout =
     "(A,T41,A,4(6X,'#',I1),/,1X,3(A39,I1,5F8.3),(A39,I1,F9.4,2(F5.0,2X),1X,2F8.3),"
@@ -174,8 +174,8 @@ std::string_view row_header(int row) {
   return kRowHeaders.at(static_cast<std::size_t>(row)).view();
 }
 
-std::string_view description(int number) {
-  return kDescriptions.at(static_cast<std::size_t>(index_of(number))).view();
+std::string_view description(ParamNo number) {
+  return kDescriptions[static_cast<std::size_t>(number.index())].view();
 }
 
 void show_settable(const ParameterTable& p, format::RecordSink& console) {

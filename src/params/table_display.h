@@ -17,9 +17,8 @@ bool recompute_aperture_height(ParameterTable& p);
 
 // The 40-character header of row 0..15.
 std::string_view row_header(int row);
-// The 49-character description of the entry addressed by number n (one blank,
-// the text, blanks). n must address the table.
-std::string_view description(int number);
+// The 49-character description of parameter n (one blank, the text, blanks).
+std::string_view description(ParamNo number);
 
 // The settable block (rows 0 to 4) and the computed block (row 5 and rows 6 to 15).
 void show_settable(const ParameterTable& p, format::RecordSink& console);

@@ -23,15 +23,15 @@ class Figures {
  public:
   explicit Figures(params::ParameterTable& p) : p_(p) {}
 
-  void set(int number, double value) {
+  void set(params::ParamNo number, double value) {
     if (!std::isfinite(value)) {
-      undefined_.push_back(number);
+      undefined_.push_back(number.number());
       value = 0;
     }
     p_.par(number) = value;
   }
-  void beyond_real_angles(int number) {
-    unreal_.push_back(number);
+  void beyond_real_angles(params::ParamNo number) {
+    unreal_.push_back(number.number());
     p_.par(number) = 0;
   }
   void residua_undefined() { residua_ = true; }
@@ -189,7 +189,7 @@ std::optional<double> arcsine(double x) {
 void beam_angles(const EvaluationContext& m, const EvaluationState& s, const HalfPower& hp,
                  Figures& fig) {
   const double g0 = m.params.par(40) * core::kInvTwoPi;
-  const auto deviation = [&](int number, double centre) {
+  const auto deviation = [&](params::ParamNo number, double centre) {
     const std::optional<double> a = arcsine(g0 * centre);
     if (a) {
       fig.set(number, *a * 180 * core::kInvPi);
@@ -198,7 +198,7 @@ void beam_angles(const EvaluationContext& m, const EvaluationState& s, const Hal
     }
     return a.has_value();
   };
-  const auto width = [&](int number, double lo, double hi, double centre) {
+  const auto width = [&](params::ParamNo number, double lo, double hi, double centre) {
     const std::optional<double> a = arcsine(g0 * (hi + centre));
     const std::optional<double> b = arcsine(g0 * (lo + centre));
     if (a && b) {

@@ -1,5 +1,6 @@
 #include "rays/field_steps.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/numeric.h"
@@ -50,7 +51,8 @@ std::optional<std::string> refusal_before_tracing(params::ParameterTable& p) {
 }
 
 bool outputs_finite(const params::ParameterTable& p) {
-  for (int number : {92, 124, 52, 53, 54, 134, 141, 150}) {
+  constexpr std::array<params::ParamNo, 8> kOutputs = {92, 124, 52, 53, 54, 134, 141, 150};
+  for (params::ParamNo number : kOutputs) {
     if (!std::isfinite(p.par(number))) return false;
   }
   return true;

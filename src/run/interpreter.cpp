@@ -104,8 +104,8 @@ optimise::TrialEvaluation Interpreter::evaluator() const {
 
 optimise::Minimiser Interpreter::minimiser() const {
   if (ops_.optimize) return ops_.optimize;
-  return [&console = console_](const optimise::TrialEvaluation&, params::ParameterTable&, int, int,
-                               double) {
+  return [&console = console_](const optimise::TrialEvaluation&, params::ParameterTable&,
+                               params::ParamNo, params::ParamNo, double) {
     not_available(console, "minimisation");
     return optimise::Minimisation{};
   };
@@ -141,7 +141,8 @@ void Interpreter::display() {
 }
 
 std::string Interpreter::prompt_and_read() {
-  const double value = params::addresses_table(current_) ? p_.par(current_) : 0.0;
+  // The entry the number addresses, also with a last digit above 4.
+  const double value = params::addresses_table(current_) ? p_[params::index_of(current_)] : 0.0;
   console_.write("(A,I3.2,F9.3,A)", kPrompt, current_, value, "): ");
   std::optional<std::string> typed = console_.read_line();
   if (!typed) throw core::FatalError("the console input ended at the command prompt");
@@ -227,10 +228,8 @@ Interpreter::Next Interpreter::help() {
 }
 
 Interpreter::Next Interpreter::clear_offsets() {
-  for (int c = 0; c < 5; ++c) {
-    p_.par(10 + c) = 0;
-    p_.par(20 + c) = 0;
-  }
+  constexpr std::array<params::ParamNo, 10> kOffsets = {10, 11, 12, 13, 14, 20, 21, 22, 23, 24};
+  for (params::ParamNo n : kOffsets) p_.par(n) = 0;
   ++changes_;
   return Next::Display;
 }
@@ -276,12 +275,14 @@ Interpreter::Next Interpreter::pointing(const std::string& line) {
   int n = last_edited_;
   const format::ReadStatus read = format::read_list(line, letter, n);
   if (!read) return reject("\"p\" takes a parameter number after a blank, as in p 20");
-  if (!params::names_parameter(n)) {
+  const std::optional<params::ParamNo> number = params::ParamNo::checked(n);
+  if (!number) {
     console_.write("(A)", no_such_parameter(n));
     return Next::Prompt;
   }
   last_edited_ = n;
-  const optimise::PointingRates rates = optimise::pointing_rates([this] { return trial(); }, p_, n);
+  const optimise::PointingRates rates =
+      optimise::pointing_rates([this] { return trial(); }, p_, *number);
   show(rates.notes, console_);
   switch (rates.end) {
     case optimise::PointingRates::End::FirstRefused:
@@ -313,15 +314,17 @@ Interpreter::Next Interpreter::number_form(const std::string& line) {
     return reject(not_a_command(line));
   }
   if (n < 0 || line[first] == '-') return minimisation(line, n);  // -0 varies parameter 00
-  if (n <= 154) return single(line, n);
-  return multiple_edit(line, n);
-}
-
-Interpreter::Next Interpreter::single(const std::string& line, int n) {
-  if (!params::names_parameter(n)) {
+  if (n > 154) return multiple_edit(line, n);
+  const std::optional<params::ParamNo> number = params::ParamNo::checked(n);
+  if (!number) {
     console_.write("(A)", no_such_parameter(n));
     return Next::Prompt;
   }
+  return single(line, *number);
+}
+
+Interpreter::Next Interpreter::single(const std::string& line, params::ParamNo number) {
+  const int n = number.number();
   int separator = 0;
   for (int c = 2; c <= 78 && separator == 0; ++c) {
     const char ch = line[static_cast<std::size_t>(c - 1)];
@@ -332,21 +335,21 @@ Interpreter::Next Interpreter::single(const std::string& line, int n) {
     separator = 79;
   }
   if (blank(columns(line, separator + 1, 80))) {
-    console_.write("(A,I4.2,A,1P,G13.6,A)", " Parameter No", n, ":", p_.par(n),
-                   params::description(n));
+    console_.write("(A,I4.2,A,1P,G13.6,A)", " Parameter No", n, ":", p_.par(number),
+                   params::description(number));
     return Next::Prompt;
   }
-  int number = n;
-  double value = p_.par(n);  // a null value leaves the parameter as it is
-  const format::ReadStatus read = format::read_list(line, number, value);
+  int read_number = n;
+  double value = p_.par(number);  // a null value leaves the parameter as it is
+  const format::ReadStatus read = format::read_list(line, read_number, value);
   if (!read) return reject("a number was expected after the parameter number " + std::to_string(n));
-  if (n / 10 >= params::kSettableRows) {
+  if (!number.settable()) {
     console_.write("(A)", "  Parameter No " + std::to_string(n) + " is computed; nothing changed.");
     return Next::Prompt;
   }
   current_ = n;
   last_edited_ = n;
-  p_.par(n) = value;
+  p_.par(number) = value;
   ++changes_;
   return Next::Display;
 }
@@ -402,26 +405,25 @@ Interpreter::Next Interpreter::minimisation(const std::string& line, int n) {
   }
   if (!read) return reject(read.message);
   const long long vary = -static_cast<long long>(n);
-  if (vary >= 43 || vary % 10 > 4) {
+  const std::optional<params::ParamNo> varied = params::ParamNo::checked(vary);
+  if (!varied || vary >= 43) {
     console_.write("(A,I4,A)", "  The number", static_cast<int>(vary),
                    " is incorrect!  Try again.");
     return Next::Prompt;
   }
-  if (target < 60 || target > 154 || target % 10 > 4) {
+  const std::optional<params::ParamNo> minimised = params::ParamNo::checked(target);
+  if (!minimised || minimised->settable()) {
     console_.write("(A,I3,A)", "  The Nm(2)", target, " is incorrect!  Try again.");
     return Next::Prompt;
   }
-  if (vary / 10 == 3) {
+  if (varied->row() == 3) {
     console_.write("(A)", kOwnRays);
     return Next::Prompt;
   }
   step_ = step;
   const optimise::OptimisationRays rays(p_);
   if (changes_ > 0 && !evaluate()) return Next::Display;
-  const int vary_number = static_cast<int>(vary);
-  show(minimiser()(evaluator(), p_, params::index_of(vary_number), params::index_of(target), step_)
-           .notes,
-       console_);
+  show(minimiser()(evaluator(), p_, *varied, *minimised, step_).notes, console_);
   current_ = last_edited_;
   ++changes_;
   return Next::Display;

@@ -73,7 +73,7 @@ class Interpreter {
   Next pointing(const std::string& line);
   Next optimise_offsets();
   Next number_form(const std::string& line);
-  Next single(const std::string& line, int n);
+  Next single(const std::string& line, params::ParamNo number);
   Next multiple_edit(const std::string& line, int n);
   Next minimisation(const std::string& line, int n);
 

@@ -26,8 +26,8 @@ struct Operations {
   std::function<void(format::RecordSink& channel)> formulae;
   // The subreflector as the feed sees it (SUBSHAPE), with the number of diameters.
   std::function<void(int diameters, format::RecordSink& console)> subshape;
-  // Minimises table index `minimise_index` by walking table index `vary_index`
-  // (OPTIMIZE); every trial point is one call of the evaluator.
+  // Minimises one parameter by walking another (OPTIMIZE); every trial point
+  // is one call of the evaluator.
   optimise::Minimiser optimize;
   // The aperture, pattern and residue data files (OUTPUTARR) for the ijk code.
   std::function<void(int code, int ray_count, int pattern_points, format::RecordSink& console)>

@@ -105,22 +105,28 @@ int parameter_number(std::string_view name) {
   const auto it = std::find_if(names.begin(), names.end(),
                                [name](const ParameterName& p) { return p.name == name; });
   if (it == names.end()) throw std::out_of_range("no parameter is named " + std::string(name));
-  return it->number;
+  return it->number.number();
 }
 
-std::string_view parameter_name(int number) {
+namespace {
+
+const ParameterName& named(int number) {
   const std::span<const ParameterName> names = parameter_names();
-  const auto it = std::find_if(names.begin(), names.end(),
-                               [number](const ParameterName& p) { return p.number == number; });
+  const auto it = std::find_if(names.begin(), names.end(), [number](const ParameterName& p) {
+    return p.number.number() == number;
+  });
   if (it == names.end()) {
     throw std::out_of_range("there is no parameter No " + std::to_string(number));
   }
-  return it->name;
+  return *it;
 }
 
+}  // namespace
+
+std::string_view parameter_name(int number) { return named(number).name; }
+
 std::string parameter_description(int number) {
-  parameter_name(number);  // checks the number
-  std::string text(params::description(number));
+  std::string text(params::description(named(number).number));
   text.erase(text.find_last_not_of(' ') + 1);
   text.erase(0, text.find_first_not_of(' '));
   return text;

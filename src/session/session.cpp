@@ -96,14 +96,14 @@ params::BaseName base_name_for(const std::string& base) {
   return b;
 }
 
-// Numbers that name an entry: 0 to 154 with a last digit of 0 to 4.
-bool names_an_entry(int number) { return number >= 0 && number <= 154 && number % 10 <= 4; }
-
-void check_number(int number) {
-  if (!names_an_entry(number)) {
+// The parameter of a number given by the caller.
+params::ParamNo check_number(int number) {
+  const std::optional<params::ParamNo> n = params::ParamNo::checked(number);
+  if (!n) {
     throw std::out_of_range("there is no parameter No " + std::to_string(number) +
                             " (numbers 0 to 154 ending in 0 to 4)");
   }
+  return *n;
 }
 
 // The label of a setup file: its name up to the first dot.
@@ -186,18 +186,15 @@ void Session::save_working(const std::string& path) const {
   if (!status) throw FileError(status.failure_line());
 }
 
-double Session::parameter(int number) const {
-  check_number(number);
-  return model_->params.par(number);
-}
+double Session::parameter(int number) const { return model_->params.par(check_number(number)); }
 
 void Session::set_parameter(int number, double value) {
-  check_number(number);
-  if (number / 10 >= params::kSettableRows) {
+  const params::ParamNo n = check_number(number);
+  if (!n.settable()) {
     throw std::out_of_range("parameter No " + std::to_string(number) +
                             " is computed; only 00 to 54 can be set");
   }
-  model_->params.par(number) = value;
+  model_->params.par(n) = value;
   evaluated_ = false;
 }
 
@@ -235,8 +232,8 @@ Evaluation Session::evaluate() {
 }
 
 optimise::Minimisation Session::minimise(int vary, int target, double step) {
-  check_number(vary);
-  check_number(target);
+  const params::ParamNo varied = check_number(vary);
+  const params::ParamNo minimised = check_number(target);
   if (vary > kLastVaried) {
     throw std::invalid_argument("the minimisation walks parameters 00 to 42, not " +
                                 std::to_string(vary));
@@ -248,8 +245,7 @@ optimise::Minimisation Session::minimise(int vary, int target, double step) {
   const optimise::OptimisationRays rays(model_->params);
   evaluate();  // the walk starts from the optimisation rays' value
   optimise::Minimisation walk =
-      optimise::OPTIMIZE([this] { return trial(); }, model_->params, params::index_of(vary),
-                         params::index_of(target), step);
+      optimise::OPTIMIZE([this] { return trial(); }, model_->params, varied, minimised, step);
   evaluated_ = false;  // the rows were computed with the optimisation rays
   return walk;
 }
@@ -264,9 +260,8 @@ optimise::OffsetOptimisation Session::optimise_offsets(double step) {
 }
 
 optimise::PointingRates Session::pointing_rates(int number) {
-  check_number(number);
   optimise::PointingRates rates =
-      optimise::pointing_rates([this] { return trial(); }, model_->params, number);
+      optimise::pointing_rates([this] { return trial(); }, model_->params, check_number(number));
   if (rates.end != optimise::PointingRates::End::Done) {
     evaluated_ = false;
     throw DesignError(rates.notes.empty() ? std::string(" The evaluation was refused")

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/parameter_settings.h"
+
 namespace {
 
 using geometry::GEOMETRY;
@@ -39,7 +41,11 @@ constexpr Design kOffset{12, 0.5, 4.8, 0.9, 0.3, 1};
 struct WorkedExample {
   const char* name;
   Design design;
-  std::vector<std::pair<int, double>> expected;  // parameter number, value to three decimals
+  struct Figure {
+    params::ParamNo number;
+    double value;  // to three decimals
+  };
+  std::vector<Figure> expected;
 };
 
 TEST(Geometry, ReproducesTheWorkedSymmetricAndOffsetDesigns) {
@@ -70,7 +76,7 @@ TEST(Geometry, ReproducesTheWorkedSymmetricAndOffsetDesigns) {
     ParameterTable p = table_of(example.design);
     ASSERT_TRUE(GEOMETRY(p));
     for (const auto& [number, value] : example.expected) {
-      SCOPED_TRACE(number);
+      SCOPED_TRACE(number.number());
       EXPECT_NEAR(p.par(number), value, kThreeDecimals);
     }
   }
@@ -87,7 +93,9 @@ TEST(Geometry, SymmetricDishHasItsClosedFormProperties) {
   EXPECT_NEAR(p.par(72), 0, kRounding);
   EXPECT_NEAR(p.par(73), -p.par(74), kRounding);
   EXPECT_NEAR(p.par(71), p.par(70), kRounding);
-  for (int number : {80, 81, 82}) EXPECT_NEAR(p.par(number), 2 * xs, kRounding) << number;
+  for (params::ParamNo n : std::array<params::ParamNo, 3>{80, 81, 82}) {
+    EXPECT_NEAR(p.par(n), 2 * xs, kRounding) << n.number();
+  }
   EXPECT_NEAR(p.par(84), -xs, kRounding);
   EXPECT_NEAR(p.par(91), 0, kRounding);
   EXPECT_NEAR(p.par(93), -p.par(94), kRounding);

@@ -18,8 +18,8 @@ using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 using ::testing::Pointwise;
 
-constexpr int kVary = params::index_of(21);
-constexpr int kMinimise = params::index_of(140);
+constexpr params::ParamNo kVary = 21;
+constexpr params::ParamNo kMinimise = 140;
 constexpr double kRounding = 1e-9;     // trial positions are sums of steps
 constexpr double kFitRounding = 1e-6;  // the fit solves its normal equations directly
 
@@ -33,16 +33,16 @@ struct StandIn {
   std::vector<double> evaluated;
 
   StandIn(std::function<double(double)> fn, double start) : f(std::move(fn)) {
-    p[kVary] = start;
-    p[kMinimise] = f(start);
+    p.par(kVary) = start;
+    p.par(kMinimise) = f(start);
   }
   // The walk's records as the console shows them.
   format::RecordBuffer run(double step) {
     const optimise::TrialEvaluation evaluate =
         [this]() -> std::variant<pattern::Evaluation, core::Refusal> {
-      if (p[kVary] > refuse_above) return core::Refusal{"  Refused by the stand-in"};
-      evaluated.push_back(p[kVary]);
-      p[kMinimise] = f(p[kVary]);
+      if (p.par(kVary) > refuse_above) return core::Refusal{"  Refused by the stand-in"};
+      evaluated.push_back(p.par(kVary));
+      p.par(kMinimise) = f(p.par(kVary));
       return pattern::Evaluation{p, {}, {}};
     };
     walk = optimise::OPTIMIZE(evaluate, p, kVary, kMinimise, step);
@@ -62,8 +62,8 @@ TEST(Minimisation, WalksUpTurnsBackAndLandsOnTheVertex) {
     const format::RecordBuffer out = s.run(step);
     EXPECT_THAT(s.evaluated,
                 Pointwise(DoubleNear(kRounding), {-0.1, 0.1, 0.2, 0.3, 0.4, 0.5, 0.45, 0.37}));
-    EXPECT_NEAR(s.p[kVary], 0.37, 1e-9);
-    EXPECT_NEAR(s.p[kMinimise], 3.0, 1e-12);
+    EXPECT_NEAR(s.p.par(kVary), 0.37, 1e-9);
+    EXPECT_NEAR(s.p.par(kMinimise), 3.0, 1e-12);
     // Heading, the first two points and the walk points 3 to 8.
     EXPECT_THAT(out.lines, ElementsAre("  Iter    Par21 Par140_min     diff       y'   incrPar21",
                                        "    1   -0.1000    5.2090    0.0000    0.0000    0.0000",
@@ -90,7 +90,7 @@ TEST(Minimisation, ProbeBelowIsLowerSoTheWalkGoesDownWithoutDoubling) {
   want.push_back(-0.25);  // half step back
   want.push_back(-0.25);  // the vertex
   EXPECT_THAT(s.evaluated, Pointwise(DoubleNear(kFitRounding), want));
-  EXPECT_NEAR(s.p[kVary], -0.25, kFitRounding);
+  EXPECT_NEAR(s.p.par(kVary), -0.25, kFitRounding);
   EXPECT_EQ(out.lines[1].substr(0, 25), "    1    0.0000    3.6250");
   EXPECT_EQ(out.lines[2].substr(0, 25), "    2   -0.0200    3.5290");
 }
@@ -99,7 +99,7 @@ TEST(Minimisation, ConstantValueIsInsensitiveAndKeepsTheProbe) {
   StandIn s([](double) { return 7.5; }, 2);
   const format::RecordBuffer out = s.run(0.5);
   EXPECT_THAT(s.evaluated, ElementsAre(1.5));
-  EXPECT_EQ(s.p[kVary], 1.5);
+  EXPECT_EQ(s.p.par(kVary), 1.5);
   ASSERT_EQ(out.lines.size(), 4u);
   EXPECT_EQ(out.lines[3], "   Insensitive at this starting parameter_value!");
   EXPECT_EQ(s.walk.end, optimise::WalkEnd::Insensitive);
@@ -110,7 +110,7 @@ TEST(Minimisation, EndlesslyFallingValueDoublesTheStepAndGivesUp) {
   const format::RecordBuffer out = s.run(0.1);
   EXPECT_EQ(s.evaluated.size(), 18u);  // the probe and walk points 3 to 19
   EXPECT_NEAR(s.evaluated[2], 0.3, kRounding);
-  EXPECT_NEAR(s.p[kVary], 13107.1, 1e-6);
+  EXPECT_NEAR(s.p.par(kVary), 13107.1, 1e-6);
   EXPECT_EQ(out.lines.back(), " Couldn't find minimum in 20 iterations");
   // F10.4 fills its field with 13107.1000 and has no room for -13104.1000.
   EXPECT_EQ(out.lines[out.lines.size() - 2].substr(0, 25), "   1913107.1000**********");
@@ -128,8 +128,8 @@ TEST(Minimisation, RefusedEvaluationStopsAtTheLastGoodPoint) {
     s.refuse_above = c.refuse_above;
     const format::RecordBuffer out = s.run(0.1);
     EXPECT_EQ(s.evaluated.size(), c.evaluations);
-    EXPECT_NEAR(s.p[kVary], c.left_at, kRounding);
-    EXPECT_EQ(s.p[kMinimise], parabola_at_037(s.p[kVary]));
+    EXPECT_NEAR(s.p.par(kVary), c.left_at, kRounding);
+    EXPECT_EQ(s.p.par(kMinimise), parabola_at_037(s.p.par(kVary)));
     EXPECT_THAT(out.lines.back(), ::testing::HasSubstr("evaluation refused"));
     // The refusal's own line comes before the stop.
     EXPECT_EQ(out.lines[out.lines.size() - 2], "  Refused by the stand-in");

@@ -10,6 +10,7 @@
 
 #include "format/format.h"
 #include "pattern/model.h"
+#include "support/parameter_settings.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class Report : public ::testing::Test {
  protected:
   void SetUp() override {
     params::ParameterTable& p = m_->params;
-    const std::vector<std::pair<int, double>> entries = {
+    const std::vector<testsupport::Setting> entries = {
         {0, 80},       {1, 10},      {2, 63},           {3, 10},       {4, 0},
         {10, 0.1},     {11, -0.2},   {12, 0.3},         {13, 0.01},    {14, -0.02},
         {20, 0.05},    {21, 0},      {22, -0.125},      {23, 0.5},     {24, 0},

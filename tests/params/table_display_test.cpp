@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,24 @@ TEST(ParameterNumbers, LastDigitAboveFourAddressesTheNextRow) {
     SCOPED_TRACE(c.number);
     EXPECT_EQ(params::index_of(c.number), c.index);
   }
-  EXPECT_EQ(params::description(17), params::description(22));
+}
+
+TEST(ParameterNumbers, OnlyRowsZeroToFifteenWithColumnsZeroToFourNameAParameter) {
+  struct Case {
+    long long number;
+    bool names;
+  };
+  constexpr Case kCases[] = {{0, true},    {4, true},   {5, false},   {17, false},
+                             {54, true},   {60, true},  {154, true},  {155, false},
+                             {160, false}, {-1, false}, {-10, false}, {1LL << 40, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.number);
+    const std::optional<params::ParamNo> n = params::ParamNo::checked(c.number);
+    ASSERT_EQ(n.has_value(), c.names);
+    if (n) {
+      EXPECT_EQ(n->index(), params::index_of(static_cast<int>(c.number)));
+    }
+  }
 }
 
 TEST(ParameterTexts, HeadersAndDescriptionsHaveTheirFixedWidths) {
@@ -43,7 +61,8 @@ TEST(ParameterTexts, HeadersAndDescriptionsHaveTheirFixedWidths) {
   EXPECT_EQ(params::row_header(15), "  pathR,ComaLow,-Hi,1stLob,Totl'[m,%]   ");
   for (int i = 0; i < params::kParameterCount; ++i) {
     SCOPED_TRACE(i);
-    const std::string_view d = params::description(params::number_of(i));
+    const std::string_view d =
+        params::description(params::ParamNo::checked(params::number_of(i)).value());
     ASSERT_EQ(d.size(), 49u);
     EXPECT_EQ(d.front(), ' ');
     EXPECT_NE(d[1], ' ');

@@ -16,6 +16,7 @@
 #include "pattern/transform.h"
 #include "support/designs.h"
 #include "support/evaluate_model.h"
+#include "support/parameter_settings.h"
 
 namespace pattern {
 namespace {
@@ -44,7 +45,7 @@ class Evaluation : public ::testing::Test {
   std::optional<EvaluationResult> evaluate() {
     return testsupport::evaluate_model(m, console.lines);
   }
-  double par(int n) const { return m.params.par(n); }
+  double par(params::ParamNo n) const { return m.params.par(n); }
   int count() const {
     const int nu = static_cast<int>(std::abs(par(31))), nv = static_cast<int>(std::abs(par(32)));
     return (nu + 1) * (nv + 1);
@@ -303,7 +304,8 @@ TEST(BeamFigures, AZeroPatternSetsItsFiguresToZeroAndSaysSo) {
   beam_figures(m, g, s, out, notes);
   for (double v : m.params.values()) EXPECT_TRUE(std::isfinite(v));
   for (int k = 0; k < g.count; ++k) EXPECT_EQ(model.tables.pattern.res[k], 0);
-  for (int number : {140, 142, 143, 144, 151, 152, 153, 154}) EXPECT_EQ(m.params.par(number), 0);
+  constexpr std::array<params::ParamNo, 8> kZeroed = {140, 142, 143, 144, 151, 152, 153, 154};
+  for (params::ParamNo number : kZeroed) EXPECT_EQ(m.params.par(number), 0) << number;
   ASSERT_EQ(notes.notes().size(), 1u);
   EXPECT_THAT(notes.notes()[0].text, HasSubstr("Division by zero"));
   EXPECT_THAT(notes.notes()[0].text, HasSubstr("residua"));

@@ -29,6 +29,7 @@
 #include "postscript/rendered_page.h"
 #include "rays/raytrace.h"
 #include "support/evaluate_model.h"
+#include "support/parameter_settings.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ TEST_F(RenderedPage, ExtremeZoomsOffsetsAndSizesRenderWithoutError) {
   if (!ghostscript_installed()) GTEST_SKIP() << "gs not installed";
   struct Case {
     const char* what;
-    std::vector<std::pair<int, double>> settings;
+    std::vector<testsupport::Setting> settings;
     int plot_mode;
   };
   const Case cases[] = {

@@ -14,6 +14,7 @@
 #include "designs.h"
 #include "rays/field_steps.h"
 #include "rays/raytrace.h"
+#include "support/parameter_settings.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(ApertureField, LateralOffsetsTurnThePhaseAwayFromTheOffset) {
   // The phase at the far end of the aperture towards the offset falls behind
   // the phase at the opposite end (the beam turns away from the offset).
   struct Case {
-    int parameter;
+    params::ParamNo parameter;
     double offset;
   };
   const Case cases[] = {{20, 0.02}, {20, -0.02}, {21, 0.02}, {10, 0.004}, {11, -0.004}};
@@ -191,7 +192,7 @@ TEST(ApertureField, LateralOffsetsTurnThePhaseAwayFromTheOffset) {
     ApertureSamples s;
     const FieldRun r = run(p, s);
     ASSERT_TRUE(r.field);
-    const bool along_x = c.parameter % 10 == 0;
+    const bool along_x = c.parameter.number() % 10 == 0;
     const std::vector<core::Stored>& along = along_x ? s.grid_x : s.grid_y;
     const std::vector<core::Stored>& across = along_x ? s.grid_y : s.grid_x;
     int low = -1, high = -1;
@@ -268,7 +269,9 @@ TEST(ApertureField, RefusesWithOneLineAndWritesNothing) {
     SCOPED_TRACE(c.what);
     ParameterTable p = field_table(kSymmetric, 8);
     c.edit(p);
-    for (int n : {92, 124, 52, 53, 54, 134, 141, 150, 60, 103}) p.par(n) = 0.5;  // last good run
+    constexpr std::array<params::ParamNo, 10> kOutputs = {92,  124, 52,  53, 54,
+                                                          134, 141, 150, 60, 103};
+    for (params::ParamNo n : kOutputs) p.par(n) = 0.5;  // last good run
     const ParameterTable before = p;
     ApertureSamples s;
     s.amp[0] = 7;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "designs.h"
+#include "support/parameter_settings.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(RayTrace, YTiltTurnsAboutThePrimeFocusWhateverTheRotationCentre) {
   };
   const Case centres[] = {{1, 0, 0}, {-1, 0.7, -3}, {-1, -2, 4}};
   const DesignPoint points[] = {{6.5, 0}, {2, 0.7}, {10, -2}};
-  for (int tilt : {14, 13}) {
+  for (params::ParamNo tilt : std::array<params::ParamNo, 2>{14, 13}) {
     ParameterTable focus = table_of(kOffset, 0);
     focus.par(tilt) = 0.3;
     for (const Case& c : centres) {
@@ -115,7 +116,7 @@ TEST(RayTrace, LateralOffsetsTiltTheAperturePathAsTheEquivalentParaboloidPredict
   // is the beam-deviation factor times d/F (feed) or d(1 - 1/M)/f
   // (subreflector); the factor lies between 0.7 and 1 for these focal ratios.
   struct Case {
-    int parameter;
+    params::ParamNo parameter;
     double offset, factor_lo, factor_hi;
   };
   const Case cases[] = {{20, 0.05, 0.95, 1.0}, {20, -0.05, 0.95, 1.0}, {21, 0.05, 0.95, 1.0},
@@ -125,12 +126,12 @@ TEST(RayTrace, LateralOffsetsTiltTheAperturePathAsTheEquivalentParaboloidPredict
     ParameterTable p = table_of(kSymmetric);
     p.par(c.parameter) = c.offset;
     const double q = kSymmetric.D / 4, M = p.par(104);
-    const bool along_x = c.parameter % 10 == 0;
+    const bool along_x = c.parameter.number() % 10 == 0;
     const RayResult ahead = along_x ? trace_at(p, q, 0) : trace_at(p, 0, q);
     const RayResult behind = along_x ? trace_at(p, -q, 0) : trace_at(p, 0, -q);
     const double slope = (ahead.path - behind.path) / (2 * q);
     const double image =
-        c.parameter >= 20 ? c.offset / p.par(103) : c.offset * (1 - 1 / M) / kSymmetric.f;
+        c.parameter.number() >= 20 ? c.offset / p.par(103) : c.offset * (1 - 1 / M) / kSymmetric.f;
     EXPECT_GT(-slope / image, c.factor_lo);
     EXPECT_LT(-slope / image, c.factor_hi);
     const RayResult central = RAYTRACE(p, 0, 0);

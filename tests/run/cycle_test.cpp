@@ -18,6 +18,7 @@
 #include "output/report.h"
 #include "pattern/model.h"
 #include "run/operations.h"
+#include "support/parameter_settings.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -35,8 +36,8 @@ int occurrences(const std::string& text, const std::string& what) {
 
 std::unique_ptr<pattern::Model> default_model() {
   auto m = std::make_unique<pattern::Model>();
-  const std::pair<int, double> initial[] = {{0, 80},  {1, 10},   {2, 63},    {3, 10},    {30, 20},
-                                            {31, 24}, {32, -24}, {40, 0.06}, {114, 0.99}};
+  const testsupport::Setting initial[] = {{0, 80},  {1, 10},   {2, 63},    {3, 10},    {30, 20},
+                                          {31, 24}, {32, -24}, {40, 0.06}, {114, 0.99}};
   for (auto [n, v] : initial) m->params.par(n) = v;
   m->base.write_from(1, "RT80_.ps");
   m->base.label_length = 5;

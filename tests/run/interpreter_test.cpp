@@ -16,15 +16,19 @@
 #include "format/console.h"
 #include "params/parameter_table.h"
 #include "run/operations.h"
+#include "support/parameter_settings.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// Parameters 30 to 34, the ray settings, from this index on.
+constexpr int kRaysIndex = params::ParamNo(30).index();
+
 struct OptimizeCall {
-  int vary_index;
-  int minimise_index;
+  params::ParamNo vary;
+  params::ParamNo minimise;
   double step;
   std::array<double, 5> rays;  // parameters 30 to 34 during the call
 };
@@ -42,7 +46,7 @@ constexpr const char* kRefusal = "  Refused by the stand-in";
 class Dialogue {
  public:
   Dialogue() {
-    const std::pair<int, double> initial[] = {
+    const testsupport::Setting initial[] = {
         {0, 80},    {1, 10},   {2, 63},   {3, 10},    {10, 0.1},  {11, 0.2},
         {12, 0.3},  {13, 0.4}, {14, 0.5}, {20, 0.01}, {22, 0.02}, {23, 0.03},
         {24, 0.04}, {30, 20},  {31, 24},  {32, 24},   {33, 2.5},  {34, 2.5},
@@ -64,11 +68,11 @@ class Dialogue {
       return pattern::Evaluation{p, r, {}};
     };
     ops.optimize = [this](const optimise::TrialEvaluation& evaluate, params::ParameterTable& table,
-                          int vary, int minimise, double step) {
+                          params::ParamNo vary, params::ParamNo minimise, double step) {
       OptimizeCall call{vary, minimise, step, {}};
-      for (int c = 0; c < 5; ++c) call.rays[static_cast<std::size_t>(c)] = table.par(30 + c);
+      for (int c = 0; c < 5; ++c) call.rays[static_cast<std::size_t>(c)] = table[kRaysIndex + c];
       optimizations.push_back(call);
-      table[vary] = 0.37;
+      table.par(vary) = 0.37;
       evaluate();
       return optimise::Minimisation{};
     };
@@ -111,7 +115,7 @@ class Dialogue {
 struct EditCase {
   std::string lines;
   std::string shows;  // console text that must appear
-  std::vector<std::pair<int, double>> table;
+  std::vector<testsupport::Setting> table;
   int counter;
 };
 
@@ -204,8 +208,8 @@ TEST(CommandInterpreter, MinusZeroVariesParameterZero) {
   Dialogue d;
   d.talk("-0,140\nq\n");
   ASSERT_EQ(d.optimizations.size(), 1u);
-  EXPECT_EQ(d.optimizations[0].vary_index, 0);
-  EXPECT_EQ(d.optimizations[0].minimise_index, 70);
+  EXPECT_EQ(d.optimizations[0].vary, params::ParamNo(0));
+  EXPECT_EQ(d.optimizations[0].minimise, params::ParamNo(140));
   EXPECT_EQ(d.p.par(0), 0.37);  // not set to 140
 }
 
@@ -338,12 +342,15 @@ TEST(CommandInterpreter, MinimisationUsesTheOptimisationRaysAndKeepsTheStep) {
   d.talk("-21,140\n-21,140,0.05\n-22,141 0.25\n-23,144\nq\n");
   ASSERT_EQ(d.optimizations.size(), 4u);
   const std::array<double, 5> kRays = {45, -14, -14, 1.2, 1.2};
-  const std::pair<int, int> kIndices[] = {{11, 70}, {11, 70}, {12, 71}, {13, 74}};
+  struct Walk {
+    params::ParamNo vary, minimise;
+  };
+  const Walk kWalks[] = {{21, 140}, {21, 140}, {22, 141}, {23, 144}};
   const double kSteps[] = {0, 0.05, 0.25, 0.25};
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(d.optimizations[i].vary_index, kIndices[i].first);
-    EXPECT_EQ(d.optimizations[i].minimise_index, kIndices[i].second);
+    EXPECT_EQ(d.optimizations[i].vary, kWalks[i].vary);
+    EXPECT_EQ(d.optimizations[i].minimise, kWalks[i].minimise);
     EXPECT_EQ(d.optimizations[i].step, kSteps[i]);
     EXPECT_EQ(d.optimizations[i].rays, kRays);
   }
@@ -351,7 +358,7 @@ TEST(CommandInterpreter, MinimisationUsesTheOptimisationRaysAndKeepsTheStep) {
   // the optimisation rays; the stand-in evaluates once inside every walk.
   EXPECT_EQ(d.evaluations, 1 + 1 + 3 * 2);
   EXPECT_EQ(d.rays_at_evaluation, 45);
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(d.p.par(30 + c), d.initial_table.par(30 + c));
+  for (int c = kRaysIndex; c < kRaysIndex + 5; ++c) EXPECT_EQ(d.p[c], d.initial_table[c]);
   EXPECT_EQ(d.interpreter.change_counter(), 4);
   EXPECT_EQ(d.interpreter.minimisation_step(), 0.25);
   EXPECT_EQ(d.interpreter.current_number(), 0);  // the last edited number
@@ -362,16 +369,16 @@ TEST(CommandInterpreter, OffsetOptimisationWalksTheFeedAndReportsTheLosses) {
   Dialogue d;
   d.talk("o\nq\n");
   ASSERT_EQ(d.optimizations.size(), 2u);  // parameter 21 is 0, so no third walk
-  EXPECT_EQ(d.optimizations[0].vary_index, 12);
-  EXPECT_EQ(d.optimizations[0].minimise_index, 70);
-  EXPECT_EQ(d.optimizations[1].vary_index, 13);
-  EXPECT_EQ(d.optimizations[1].minimise_index, 74);
+  EXPECT_EQ(d.optimizations[0].vary, params::ParamNo(22));
+  EXPECT_EQ(d.optimizations[0].minimise, params::ParamNo(140));
+  EXPECT_EQ(d.optimizations[1].vary, params::ParamNo(23));
+  EXPECT_EQ(d.optimizations[1].minimise, params::ParamNo(144));
   // (2(A,F6.3,3F7.3,F6.3)) with 140, 141, 142, 144, 130 of the last evaluation.
   EXPECT_THAT(d.out.str(), HasSubstr("\n Minimized Aber,Sp,A&S,Tot[%], and Sq[deg]:  3.000  0.250"
                                      "  1.050  1.500 0.125"));
   EXPECT_EQ(d.p.par(22), 0.37);
   EXPECT_EQ(d.p.par(23), 0.37);
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(d.p.par(30 + c), d.initial_table.par(30 + c));
+  for (int c = kRaysIndex; c < kRaysIndex + 5; ++c) EXPECT_EQ(d.p[c], d.initial_table[c]);
   EXPECT_EQ(d.interpreter.change_counter(), 1);
   EXPECT_EQ(occurrences(d.out.str(), "SETTABLE"), 2);
 
@@ -379,7 +386,7 @@ TEST(CommandInterpreter, OffsetOptimisationWalksTheFeedAndReportsTheLosses) {
   both.p.par(21) = 0.5;
   both.talk("o\nq\n");
   ASSERT_EQ(both.optimizations.size(), 3u);
-  EXPECT_EQ(both.optimizations[2].vary_index, 14);
+  EXPECT_EQ(both.optimizations[2].vary, params::ParamNo(24));
 }
 
 TEST(CommandInterpreter, SubreflectorViewTakesItsDiametersFromColumnsTwoToFive) {
