@@ -14,7 +14,7 @@ struct CycleValues {
   double rim_distance = 0;      // prime focus to the subreflector's outer edge, m
   double bins_code = 0;         // (|p31| + 1) + (|p32| + 1) 0.001
   double free_space_taper = 0;  // -20 log10(parameter 114), dB
-  double aperture_centre = 0;   // x_c = D/2 + X, set by the report's ray section
+  double aperture_centre = 0;   // x_c = D/2 + X
 };
 
 }  // namespace output

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,30 +58,26 @@ void write_file(const std::string& path, std::string_view layout,
 
 }  // namespace
 
-std::string data_file_name(const params::BaseName& base, std::string_view extension) {
-  return base.head(base.base_end - 1) + "." + std::string(extension);
-}
-
-void OUTPUTARR(const pattern::Model& m, const params::BaseName& base, int selector, int ray_count,
-               int point_count, format::RecordSink& console) {
-  const std::string stem = base.head(base.base_end);  // the base name and its dot
+void OUTPUTARR(const pattern::Tables& tables, const params::OutputPaths& paths, int selector,
+               int ray_count, int point_count, format::RecordSink& console) {
+  const std::string& stem = paths.stem;  // the base name and its dot
   if (selector % 10 != 0) {
-    write_file(data_file_name(base, "res"), kPatternLayout,
-               pattern_items(m.tables.pattern, m.tables.pattern.res, point_count), console, [&] {
+    write_file(paths.residua, kPatternLayout,
+               pattern_items(tables.pattern, tables.pattern.res, point_count), console, [&] {
                  console.list(" New content written to file ", stem,
                               "res  (to be overwritten on next call!!!)");
                });
   }
   if (selector % 100 / 10 != 0) {
-    write_file(data_file_name(base, "pat"), kPatternLayout,
-               pattern_items(m.tables.pattern, m.tables.pattern.pow, point_count), console, [&] {
+    write_file(paths.pattern, kPatternLayout,
+               pattern_items(tables.pattern, tables.pattern.pow, point_count), console, [&] {
                  console.list(" New content written to file ", stem,
                               "pat  (to be overwritten on next call!!!)");
                });
   }
   if (selector / 100 != 0) {
-    write_file(data_file_name(base, "dat"), kApertureLayout, aperture_items(m.tables.aperture, ray_count),
-               console, [&] {
+    write_file(paths.aperture, kApertureLayout, aperture_items(tables.aperture, ray_count), console,
+               [&] {
                  console.list(" New content written to file ", stem, "dat ",
                               " (to be overwritten on next call!!!)");
                });

@@ -3,27 +3,21 @@
 // one record per point, no header.
 #pragma once
 
-#include <string>
-
 #include "format/format.h"
-#include "params/base_name.h"
-#include "pattern/model.h"
+#include "params/output_paths.h"
+#include "pattern/tables.h"
 
 namespace output {
 
-// Name of a data file: the base name without its dot, then "." and the
-// extension (base(1 ... e - 1) + ".res").
-std::string data_file_name(const params::BaseName& base, std::string_view extension);
-
 // Writes the files that the digits of `selector` (ijk) choose, in the order
-// .res (k), .pat (j), .dat (i), each replaced only when complete, and
-// announces each once it is in place. `point_count` pattern rows and
-// `ray_count` aperture samples are written; counts beyond the tables'
-// capacities are cut to them, and a count of 0 or less gives a file with one
-// empty record. A file that cannot be written is answered with one console
-// line naming it and the reason, the old file stays as it was, and the other
-// files are still written.
-void OUTPUTARR(const pattern::Model& m, const params::BaseName& base, int selector, int ray_count,
-               int point_count, format::RecordSink& console);
+// .res (k), .pat (j), .dat (i), each to its path in `paths` and replaced only
+// when complete, and announces each once it is in place. `point_count`
+// pattern rows and `ray_count` aperture samples are written; counts beyond
+// the tables' capacities are cut to them, and a count of 0 or less gives a
+// file with one empty record. A file that cannot be written is answered with
+// one console line naming it and the reason, the old file stays as it was,
+// and the other files are still written. The tables are only read.
+void OUTPUTARR(const pattern::Tables& tables, const params::OutputPaths& paths, int selector,
+               int ray_count, int point_count, format::RecordSink& console);
 
 }  // namespace output

@@ -279,7 +279,7 @@ CycleValues cycle_values(const params::ParameterTable& p, const pattern::Evaluat
 
 double aperture_centre(const params::ParameterTable& p) { return p.par(0) / 2 + p.par(1); }
 
-void write_report(const pattern::Model& m, CycleValues& values,
+void write_report(const pattern::Model& m, const CycleValues& values,
                   const pattern::EvaluationResult& results, format::RecordSink& report) {
   const params::ParameterTable& p = m.params;
   geometry_block(p, values, report);
@@ -288,7 +288,6 @@ void write_report(const pattern::Model& m, CycleValues& values,
   distortion_block(p, report);
   feed_array_block(p, m.feeds, report);
   geometry::FORMULAE(p, report);
-  values.aperture_centre = aperture_centre(p);
   ray_block(m, results, values.aperture_centre, report);
   pattern_block(m.tables.pattern, values, report);
 }

@@ -13,20 +13,20 @@
 namespace output {
 
 // The values derived once per output pass from the parameter table and the
-// evaluation results (the aperture centre is set by the report's ray section).
-// Nu and Nv are limited to the pattern table's row count, so the point count
-// always fits.
+// evaluation results. Nu and Nv are limited to the pattern table's row count,
+// so the point count always fits.
 CycleValues cycle_values(const params::ParameterTable& p, const pattern::EvaluationResult& results,
                          int plot_mode);
 
 // Abscissa of the aperture centre, x_c = D/2 + X.
 double aperture_centre(const params::ParameterTable& p);
 
-// Writes the report records on `report` and sets values.aperture_centre. The
-// sample walk stops reading stored rays at the capacity of the aperture
-// arrays (rows beyond it print as grid points with zero amplitude and phase),
-// and the pattern sections print only rows inside the pattern table.
-void write_report(const pattern::Model& m, CycleValues& values,
+// Writes the report records on `report`, which the caller has opened and
+// closes (the plot page adds its records after these). Everything else is
+// only read. The sample walk stops reading stored rays at the capacity of the
+// aperture arrays (rows beyond it print as grid points with zero amplitude and
+// phase), and the pattern sections print only rows inside the pattern table.
+void write_report(const pattern::Model& m, const CycleValues& values,
                   const pattern::EvaluationResult& results, format::RecordSink& report);
 
 }  // namespace output

@@ -31,13 +31,6 @@ struct BaseName {
     if (n <= 0) return {};
     return buffer.substr(0, std::min(static_cast<std::size_t>(n), buffer.size()));
   }
-  // Name of an output file: the base name and its dot, then the extension
-  // ("txt", "res", ...).
-  std::string with_extension(std::string_view extension) const {
-    return head(base_end) + std::string(extension);
-  }
-  // The plot file: base name followed by ".ps".
-  std::string plot_file() const { return head(base_end + 2); }
 };
 
 }  // namespace params

@@ -93,16 +93,17 @@ struct PlotPage::Pass {
   }
 };
 
-void announce_files(const params::BaseName& base, format::RecordSink& console) {
-  console.list("  See files  ===>  ", base.plot_file(), " and .txt  (may be erased next time!!!)");
+void announce_files(const std::string& plot_path, format::RecordSink& console) {
+  console.list("  See files  ===>  ", plot_path, " and .txt  (may be erased next time!!!)");
 }
 
 PlotPage::PlotPage(format::RecordSink& console, postscript::Clock clock)
     : writer_(console, std::move(clock)) {}
 
-bool PlotPage::compose(const pattern::Model& m, const output::CycleValues& values,
-                       const pattern::EvaluationResult& results, format::FileWriter& report,
-                       format::RecordSink& console) {
+format::FileStatus PlotPage::compose(const pattern::Model& m, const output::CycleValues& values,
+                                     const pattern::EvaluationResult& results,
+                                     const std::string& plot_path, format::RecordSink& report,
+                                     format::RecordSink& console) {
   Pass s(m, values, results);
   if (!s.grid_fits) {
     console.write("(A)", "  The pattern grid is larger than the pattern table: no curves drawn");
@@ -110,7 +111,7 @@ bool PlotPage::compose(const pattern::Model& m, const output::CycleValues& value
 
   // A plot file that cannot be created leaves the writer closed: its
   // primitives then write nothing, and the report still gets its records.
-  writer_.NEWDEV(plot_file_name(m), m.base.base_end + 2);
+  writer_.NEWDEV(plot_path, static_cast<int>(plot_path.size()));
   (void)writer_.PSINIT(1);  // PLOTND reports a failure to create the file
   draw_upper_frame(s);
   if (s.grid_fits) {
@@ -126,19 +127,8 @@ bool PlotPage::compose(const pattern::Model& m, const output::CycleValues& value
   if (s.curves_refused) {
     console.write("(A)", "  Pattern cuts of more than 301 points cannot be drawn: no curves drawn");
   }
-  // Both files are complete and in place before they are named.
-  const format::FileStatus text = report.close();
   if (!plot) console.write("(A)", plot.failure_line());
-  if (!text) console.write("(A)", text.failure_line());
-  if (plot && text) announce_files(m.base, console);
-  return plot.ok();
-}
-
-// The plot file: the base name buffer up to its last non-blank character.
-std::string PlotPage::plot_file_name(const pattern::Model& m) {
-  const std::string& buffer = m.base.buffer;
-  return buffer.substr(
-      0, static_cast<std::size_t>(postscript::LENSTR(buffer, static_cast<int>(buffer.size()))));
+  return plot;
 }
 
 // The upper panel's frame and scales.

@@ -1,15 +1,16 @@
 // The pattern plot page: one PostScript page per output pass with the
 // pattern as a stack of cuts (hidden lines removed), the residual pattern
 // when a reference pattern is in use, and the aperture as the ray trace sees
-// it. The page adds the two central sections of the residua to the report,
-// names both files on the console and closes the report.
+// it. The page adds the two central sections of the residua to the report
+// that the caller opened; the caller closes it and then names both files
+// (announce_files).
 //
 // Decisions of our own:
-// - The plot file and the report replace their old files only when complete
-//   (format::OutputFile); a file that cannot be written is answered with one
-//   console line naming it and the system's reason, and the report still
-//   receives its records and is closed. "See files" is printed only when
-//   both files are in place.
+// - The plot file replaces its old file only when complete
+//   (format::OutputFile); a plot file that cannot be written is answered with
+//   one console line naming it and the system's reason, and the report still
+//   receives its records. "See files" is printed only when both files are in
+//   place.
 // - Cuts that the curve drawer refuses (more than 301 samples) are left off
 //   the page with one console line; the rest of the page is drawn.
 // - A negative magnification (a negative plot mode with a tens digit) scales
@@ -24,8 +25,8 @@
 
 #include "format/console.h"
 #include "format/format.h"
+#include "format/output_file.h"
 #include "output/cycle_values.h"
-#include "params/base_name.h"
 #include "pattern/evaluation.h"
 #include "pattern/model.h"
 #include "plots/curve_drawer.h"
@@ -42,8 +43,9 @@ struct PlotMode {
 };
 PlotMode decode_plot_mode(int n);
 
-// The console record that names the plot file and the report of a pass.
-void announce_files(const params::BaseName& base, format::RecordSink& console);
+// The console record that names the plot file and the report of a pass,
+// once both are in place.
+void announce_files(const std::string& plot_path, format::RecordSink& console);
 
 // The page composer with the plot writer and the curve drawer it draws
 // through; both keep their state from one output pass to the next.
@@ -56,18 +58,18 @@ class PlotPage {
   PlotPage(const PlotPage&) = delete;
   PlotPage& operator=(const PlotPage&) = delete;
 
-  // Replaces the plot file named by the base name buffer with the page of
-  // the current evaluation, adds the residua's central sections to the report
-  // when the lower panel is drawn, closes the report and names both files on
-  // `console`. The model is only read. True when the plot file was written.
-  bool compose(const pattern::Model& m, const output::CycleValues& values,
-               const pattern::EvaluationResult& results, format::FileWriter& report,
-               format::RecordSink& console);
+  // Replaces the file `plot_path` with the page of the current evaluation
+  // and adds the residua's central sections to `report` when the lower panel
+  // is drawn; the report stays open for its owner. The model, the values and
+  // the results are only read. Returns how the plot file ended; a failure has
+  // been said on `console` in one line.
+  format::FileStatus compose(const pattern::Model& m, const output::CycleValues& values,
+                             const pattern::EvaluationResult& results, const std::string& plot_path,
+                             format::RecordSink& report, format::RecordSink& console);
 
  private:
   struct Pass;
 
-  static std::string plot_file_name(const pattern::Model& m);
   void draw_upper_frame(Pass& s);
   void draw_pattern_stack(Pass& s);
   void draw_central_cut(Pass& s);

@@ -1,9 +1,11 @@
 #include "run/cycle.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "output/report.h"
+#include "params/output_paths.h"
 #include "plots/plot_page.h"
 
 namespace run {
@@ -19,25 +21,27 @@ int Cycle::run() {
   return 0;
 }
 
+// The pass opens the report, has the report writer and the plot page add
+// their records, and closes it; both files are named once both are in place.
 void Cycle::write_output(int plot_mode) {
-  format::FileWriter report(model_.base.with_extension("txt"));
-  output::CycleValues values = output::cycle_values(model_.params, results_, plot_mode);
+  const params::OutputPaths paths = params::output_paths(model_.base);
+  const output::CycleValues values = output::cycle_values(model_.params, results_, plot_mode);
+  format::FileWriter report(paths.report);
   if (ops_.write_report) {
     ops_.write_report(report, values, results_);
   } else {
     not_available(console_, "report");
   }
+  std::optional<format::FileStatus> plot;
   if (ops_.plot_page) {
-    const bool plot_written = ops_.plot_page(report, console_, values, results_);
-    if (ops_.export_plot) ops_.export_plot(console_, plot_written);
-    return;
+    plot = ops_.plot_page(paths.plot, report, console_, values, results_);
+  } else {
+    not_available(console_, "plot page");
   }
-  not_available(console_, "plot page");
-  if (const format::FileStatus status = report.close(); !status) {
-    console_.write("(A)", status.failure_line());
-    return;
-  }
-  plots::announce_files(model_.base, console_);
+  const format::FileStatus text = report.close();
+  if (!text) console_.write("(A)", text.failure_line());
+  if (text && (!plot || *plot)) plots::announce_files(paths.plot, console_);
+  if (plot && ops_.export_plot) ops_.export_plot(paths, console_, plot->ok());
 }
 
 }  // namespace run

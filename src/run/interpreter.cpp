@@ -237,8 +237,7 @@ Interpreter::Next Interpreter::clear_offsets() {
 Interpreter::Next Interpreter::save(const std::string& line) {
   const std::string_view code_columns = columns(line, 2, 5);
   if (blank(code_columns)) {
-    const std::string path = base_.head(base_.prefix_length) + params::kWorkingFileName;
-    params::write_working_file(path, p_, console_);
+    params::write_working_file(params::working_file_path(base_), p_, console_);
     return Next::Prompt;
   }
   int code = 0;

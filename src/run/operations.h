@@ -10,8 +10,10 @@
 
 #include "format/console.h"
 #include "format/format.h"
+#include "format/output_file.h"
 #include "optimise/offsets_and_pointing.h"
 #include "output/cycle_values.h"
+#include "params/output_paths.h"
 #include "params/parameter_table.h"
 #include "pattern/evaluation.h"
 
@@ -32,19 +34,22 @@ struct Operations {
   // The aperture, pattern and residue data files (OUTPUTARR) for the ijk code.
   std::function<void(int code, int ray_count, int pattern_points, format::RecordSink& console)>
       outputarr;
-  // The report records; the ray section sets values.aperture_centre.
-  std::function<void(format::RecordSink& report, output::CycleValues& values,
+  // The report records, on the report the cycle opened.
+  std::function<void(format::RecordSink& report, const output::CycleValues& values,
                      const pattern::EvaluationResult& results)>
       write_report;
-  // The plot page: replaces the plot file, may add records to the report,
-  // closes the report and names both files on the console. True when the
-  // plot file was written.
-  std::function<bool(format::FileWriter& report, format::RecordSink& console,
-                     const output::CycleValues& values, const pattern::EvaluationResult& results)>
+  // The plot page: replaces the file `plot_path` and may add records to the
+  // open report; says a failure on the console in one line and returns how
+  // the plot file ended. The cycle closes the report afterwards.
+  std::function<format::FileStatus(const std::string& plot_path, format::RecordSink& report,
+                                   format::RecordSink& console, const output::CycleValues& values,
+                                   const pattern::EvaluationResult& results)>
       plot_page;
-  // Run after each plot page, when set (the PDF copy of the plot file), told
-  // whether the plot file was just written.
-  std::function<void(format::RecordSink& console, bool plot_written)> export_plot;
+  // Run after each plot page, when set (the PDF copy of the plot file), with
+  // the pass's files and whether the plot file was just written.
+  std::function<void(const params::OutputPaths& paths, format::RecordSink& console,
+                     bool plot_written)>
+      export_plot;
 };
 
 // The line printed in place of an operation that is not there yet.

@@ -1,6 +1,7 @@
 #include "run/program.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/errors.h"
@@ -11,6 +12,7 @@
 #include "optimise/minimisation.h"
 #include "output/data_files.h"
 #include "output/report.h"
+#include "params/output_paths.h"
 #include "pattern/model.h"
 #include "plots/plot_page.h"
 #include "run/console_evaluation.h"
@@ -31,16 +33,16 @@ Operations program_operations(pattern::Model& m, format::Console& console, plots
   };
   ops.optimize = optimise::OPTIMIZE;
   ops.outputarr = [&m](int code, int ray_count, int points, format::RecordSink& sink) {
-    output::OUTPUTARR(m, m.base, code, ray_count, points, sink);
+    output::OUTPUTARR(m.tables, params::output_paths(m.base), code, ray_count, points, sink);
   };
-  ops.write_report = [&m](format::RecordSink& report, output::CycleValues& values,
+  ops.write_report = [&m](format::RecordSink& report, const output::CycleValues& values,
                           const pattern::EvaluationResult& results) {
     output::write_report(m, values, results, report);
   };
-  ops.plot_page = [&m, &page](format::FileWriter& report, format::RecordSink& sink,
-                              const output::CycleValues& values,
+  ops.plot_page = [&m, &page](const std::string& plot_path, format::RecordSink& report,
+                              format::RecordSink& sink, const output::CycleValues& values,
                               const pattern::EvaluationResult& results) {
-    return page.compose(m, values, results, report, sink);
+    return page.compose(m, values, results, plot_path, report, sink);
   };
   return ops;
 }
@@ -56,12 +58,12 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
     start_up(tail, console, *model, labels);
     Operations ops = program_operations(*model, console, page);
     if (options.pdf) {
-      ops.export_plot = [&m = *model](format::RecordSink& sink, bool plot_written) {
-        const std::string pdf = m.base.with_extension("pdf");
+      ops.export_plot = [](const params::OutputPaths& paths, format::RecordSink& sink,
+                           bool plot_written) {
         if (plot_written) {
-          export_pdf(m.base.plot_file(), pdf, sink);
+          export_pdf(paths.plot, paths.pdf, sink);
         } else {
-          withdraw_pdf(pdf, sink);
+          withdraw_pdf(paths.pdf, sink);
         }
       };
     }

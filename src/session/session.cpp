@@ -13,6 +13,7 @@
 #include "kavrel.h"
 #include "output/data_files.h"
 #include "output/report.h"
+#include "params/output_paths.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "pattern/grid_transform.h"
@@ -83,10 +84,17 @@ constexpr std::size_t kFeedQuestionLines = 2;
 // What a data file's failure line says (format::FileStatus::failure_line).
 constexpr const char* kNotWritten = "\" not written: ";
 
-// The base name of the files `base`.txt, `base`.ps, `base`.res ...: the
-// buffer holds the base path followed by ".ps".
-params::BaseName base_name_for(const std::string& base) {
+// The files `base`.txt, `base`.ps, `base`.res ... of a base path that is
+// not empty.
+params::OutputPaths paths_for(const std::string& base) {
   if (base.empty()) throw std::invalid_argument("an output base path is not empty");
+  return params::output_paths(base);
+}
+
+// A base name buffer as start-up leaves it for the path `base`: the base
+// path followed by ".ps". The feed-array dialogue looks for its file in the
+// buffer's directory part.
+params::BaseName base_name_for(const std::string& base) {
   params::BaseName b;
   const std::size_t slash = base.find_last_of('/');
   b.prefix_length = slash == std::string::npos ? 0 : static_cast<int>(slash + 1);
@@ -371,28 +379,24 @@ void Session::read_feed_array(const std::string& path) {
 
 void Session::write_output(const std::string& base, int plot_mode) {
   if (!evaluated_) evaluate();
-  const params::BaseName saved = model_->base;
-  model_->base = base_name_for(base);
+  const params::OutputPaths paths = paths_for(base);
   CapturedConsole console;
-  format::FileWriter report(model_->base.with_extension("txt"));
-  output::CycleValues values = output::cycle_values(model_->params, result_, plot_mode);
+  const output::CycleValues values = output::cycle_values(model_->params, result_, plot_mode);
+  format::FileWriter report(paths.report);
   output::write_report(*model_, values, result_, report);
   plots::PlotPage page(console.console());
-  const bool plot_written = page.compose(*model_, values, result_, report, console.console());
-  model_->base = saved;
-  const format::FileStatus status = report.close();
-  if (!status) throw FileError(status.failure_line());
-  if (!plot_written) {
-    const std::vector<std::string> lines = console.lines();
-    throw FileError(lines.empty() ? "cannot write " + base + ".ps" : lines.front());
-  }
+  const format::FileStatus plot =
+      page.compose(*model_, values, result_, paths.plot, report, console.console());
+  const format::FileStatus text = report.close();
+  if (!text) throw FileError(text.failure_line());
+  if (!plot) throw FileError(visible(plot.failure_line()));
 }
 
 void Session::write_data(const std::string& base, int selector) {
   if (!evaluated_) evaluate();
   CapturedConsole console;
   const output::CycleValues values = output::cycle_values(model_->params, result_, 0);
-  output::OUTPUTARR(*model_, base_name_for(base), selector, result_.ray_count,
+  output::OUTPUTARR(model_->tables, paths_for(base), selector, result_.ray_count,
                     values.pattern_points, console.console());
   for (const std::string& line : console.lines()) {
     if (line.find(kNotWritten) != std::string::npos) throw FileError(line);

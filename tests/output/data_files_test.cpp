@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/format.h"
+#include "params/output_paths.h"
 #include "pattern/model.h"
 
 namespace {
@@ -72,7 +73,7 @@ class DataFiles : public ::testing::Test {
 
   std::vector<std::string> run(int selector, int rays, int points) {
     format::RecordBuffer console(81);
-    output::OUTPUTARR(*m_, base_, selector, rays, points, console);
+    output::OUTPUTARR(m_->tables, params::output_paths(base_), selector, rays, points, console);
     return console.lines;
   }
   std::string announced(const char* ext) const {
@@ -135,6 +136,21 @@ TEST_F(DataFiles, EmptyCountsWriteOneEmptyRecordAndCallsReplaceTheFiles) {
     SCOPED_TRACE(ext);
     EXPECT_THAT(records_of(file(ext)), ElementsAreArray({""}));
   }
+}
+
+// The files go exactly where the paths say, whatever the console calls them.
+TEST_F(DataFiles, EachFileIsWrittenToThePathItIsGiven) {
+  fs::create_directory("out");
+  const params::OutputPaths paths = params::output_paths("out/run 2");
+  format::RecordBuffer console(81);
+  output::OUTPUTARR(m_->tables, paths, 111, 3, 9, console);
+  EXPECT_EQ(records_of("out/run 2.res").size(), 9u);
+  EXPECT_EQ(records_of("out/run 2.pat").size(), 9u);
+  EXPECT_EQ(records_of("out/run 2.dat").size(), 3u);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);  // only the folder
+  EXPECT_EQ(std::distance(fs::directory_iterator("out"), {}), 3);
+  EXPECT_EQ(console.lines.front(),
+            "  New content written to file out/run 2.res  (to be overwritten on next call!!!)");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class Report : public ::testing::Test {
 
   std::vector<std::string> report() {
     format::RecordBuffer out;
-    output::CycleValues values = output::cycle_values(m_->params, results_, 0);
+    const output::CycleValues values = output::cycle_values(m_->params, results_, 0);
     output::write_report(*m_, values, results_, out);
     return out.lines;
   }
@@ -140,7 +140,7 @@ TEST_F(Report, DistortionRangeOnlyForReferenceIndexOfTwoOrMore) {
 TEST(ReportOfAnEmptyTable, WritesEveryBlockWithoutDigitsForUndefinedValues) {
   const auto m = std::make_unique<pattern::Model>();
   const pattern::EvaluationResult results;
-  output::CycleValues values = output::cycle_values(m->params, results, 0);
+  const output::CycleValues values = output::cycle_values(m->params, results, 0);
   format::RecordBuffer out;
   output::write_report(*m, values, results, out);
   const std::vector<std::string>& lines = out.lines;

@@ -21,6 +21,7 @@
 #include "format/format.h"
 #include "geometry/geometry.h"
 #include "output/report.h"
+#include "params/output_paths.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
@@ -65,13 +66,6 @@ std::vector<std::string> section(const std::vector<std::string>& records, const 
     out.push_back(*it);
   }
   return out;
-}
-
-// Joined console text, so that a record broken at column 80 still matches.
-std::string joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& l : lines) all += l + "\n";
-  return all;
 }
 
 // ---------------------------------------------------------------- a hand-made page
@@ -123,14 +117,16 @@ class HandPage : public ::testing::Test {
     m.base.write_from(1, stem + ".ps");
     m.base.base_end = static_cast<int>(stem.size()) + 1;
   }
-  std::string plot_path() const { return m.base.plot_file(); }
-  std::string report_path() const { return m.base.with_extension("txt"); }
+  std::string plot_path() const { return params::output_paths(m.base).plot; }
+  std::string report_path() const { return params::output_paths(m.base).report; }
 
-  // Composes the page; returns the plot file's records.
+  // Composes the page on a report opened here and closed after it, as the
+  // evaluation cycle does; returns the plot file's records.
   std::vector<std::string> compose(int plot_mode) {
     values.plot_mode = plot_mode;
     format::FileWriter report(report_path());
-    page.compose(m, values, results, report, console);
+    plot = page.compose(m, values, results, plot_path(), report, console);
+    EXPECT_TRUE(report.close().ok());
     return plot_test::file_records(plot_path());
   }
   std::vector<std::string> report_records() const { return plot_test::file_records(report_path()); }
@@ -141,6 +137,7 @@ class HandPage : public ::testing::Test {
   pattern::Model m;
   output::CycleValues values;
   pattern::EvaluationResult results;
+  format::FileStatus plot;  // how the last page's file ended
 };
 
 TEST(PlotMode, DecodesKindMagnificationAndCurveModeWithTruncatingDivision) {
@@ -339,13 +336,37 @@ TEST_F(HandPage, ExistingPlotFileIsReplacedWithoutAShell) {
   EXPECT_THAT(plot_test::file_bytes(plot_path()), StartsWith("%!PS-Adobe-3.0\r\n"));
   EXPECT_FALSE(std::filesystem::exists("hacked"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("hacked")));
-  EXPECT_THAT(joined(console.lines), HasSubstr("  See files  ===>  " + plot_path()));
+  EXPECT_TRUE(plot.ok());
+  EXPECT_EQ(plot.path, plot_path());
+}
+
+// The page writes the plot file it is given, whatever the model's base name
+// says, and leaves the report open: its owner may still add to it, and the
+// file appears only when the owner closes it.
+TEST_F(HandPage, ThePageWritesTheGivenPlotFileAndLeavesTheReportToItsOwner) {
+  name_files(dir.file("elsewhere"));
+  std::filesystem::create_directory(dir.file("given"));
+  const std::string plot_file = dir.file("given/page.ps");
+  const std::string report_file = dir.file("given/page.txt");
+  format::FileWriter report(report_file);
+  values.plot_mode = 0;
+  EXPECT_TRUE(page.compose(m, values, results, plot_file, report, console).ok());
+  EXPECT_FALSE(std::filesystem::exists(report_file)) << "the report was closed by the page";
+  report.write("(A)", " the owner's last record");
+  ASSERT_TRUE(report.close().ok());
+
+  const auto records = plot_test::file_records(report_file);
+  ASSERT_EQ(records.size(), 11u);  // the two residua sections, then the owner's record
+  EXPECT_EQ(records.back(), " the owner's last record");
+  EXPECT_EQ(plot_test::file_records(plot_file).back(), "%%EOF");
+  EXPECT_FALSE(std::filesystem::exists(plot_path()));
+  EXPECT_THAT(console.lines, IsEmpty());  // naming the files is the owner's part too
 }
 
 // A plot file in a folder that is not there, or a non-empty folder in the
-// place of the plot file: one console line with the system's reason, no
-// "See files", and the report still gets its records and is closed.
-TEST_F(HandPage, PlotFileThatCannotBeWrittenIsNamedAndTheReportStillClosed) {
+// place of the plot file: one console line with the system's reason, and the
+// report still gets its records.
+TEST_F(HandPage, PlotFileThatCannotBeWrittenIsNamedAndTheReportStillGetsItsRecords) {
   struct Case {
     const char* folder;
     bool in_the_way;
@@ -362,7 +383,8 @@ TEST_F(HandPage, PlotFileThatCannotBeWrittenIsNamedAndTheReportStillClosed) {
     {
       format::FileWriter writer(report);
       values.plot_mode = 0;
-      EXPECT_FALSE(page.compose(m, values, results, writer, console));
+      EXPECT_FALSE(page.compose(m, values, results, plot_path(), writer, console).ok());
+      EXPECT_TRUE(writer.close().ok());
     }
     EXPECT_THAT(console.lines, ElementsAre("  File \"" + plot_path() + "\" not written: " + c.why));
     EXPECT_EQ(plot_test::file_records(report).size(), 10u);
@@ -435,15 +457,15 @@ class RenderedPage : public ::testing::Test {
     const auto evaluated = testsupport::evaluate_model(m, notes);
     EXPECT_TRUE(evaluated);
     if (!evaluated) return {};
-    m.base.write_from(1, dir.file(stem) + ".ps");
-    m.base.base_end = static_cast<int>(dir.file(stem).size()) + 1;
+    const params::OutputPaths paths = params::output_paths(dir.file(stem));
     {
-      format::FileWriter report(m.base.with_extension("txt"));
-      output::CycleValues values = output::cycle_values(m.params, *evaluated, plot_mode);
-      page.compose(m, values, *evaluated, report, console);
+      format::FileWriter report(paths.report);
+      const output::CycleValues values = output::cycle_values(m.params, *evaluated, plot_mode);
+      plot = page.compose(m, values, *evaluated, paths.plot, report, console);
+      EXPECT_TRUE(report.close().ok());
     }
     const std::string image = dir.file("page.ppm");
-    const auto [status, output] = render(m.base.plot_file(), image);
+    const auto [status, output] = render(paths.plot, image);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("Error"), std::string::npos) << output;
     return read_ppm(image);
@@ -453,6 +475,7 @@ class RenderedPage : public ::testing::Test {
   format::RecordBuffer console;
   plots::PlotPage page;
   pattern::Model m;
+  format::FileStatus plot;  // how the last page's file ended
 };
 
 TEST_F(RenderedPage, EveryPlotModeRendersWithAndWithoutTheLowerPanel) {
@@ -525,7 +548,7 @@ TEST_F(RenderedPage, ExtremeZoomsOffsetsAndSizesRenderWithoutError) {
     for (const auto& [n, v] : c.settings) m.params.par(n) = v;
     console.lines.clear();
     compose_and_render(c.plot_mode, 2.0);
-    EXPECT_THAT(console.lines, Contains(HasSubstr("See files")));
+    EXPECT_TRUE(plot.ok());
     m.params = saved;
   }
 }
@@ -535,13 +558,12 @@ TEST_F(RenderedPage, LongFileNameInAFolderIsWrittenAndNamed) {
   std::filesystem::create_directory(dir.file("a_folder_of_plots"));
   const std::string stem = "a_folder_of_plots/a_rather_long_setup_name";
   compose_and_render(0, 2.0, stem);
-  const std::string plot = dir.file(stem) + ".ps";
+  const std::string plot_file = dir.file(stem) + ".ps";
+  EXPECT_TRUE(std::filesystem::exists(plot_file));
   // The free-format record breaks before an item that would pass column 80.
-  ASSERT_GE(console.lines.size(), 3u);
-  EXPECT_THAT(std::vector<std::string>(console.lines.end() - 3, console.lines.end()),
-              ElementsAre("   See files  ===>  ", std::string(" ").append(plot),
-                          "  and .txt  (may be erased next time!!!)"));
-  EXPECT_TRUE(std::filesystem::exists(plot));
+  plots::announce_files(plot_file, console);
+  EXPECT_THAT(console.lines, ElementsAre("   See files  ===>  ", std::string(" ").append(plot_file),
+                                         "  and .txt  (may be erased next time!!!)"));
 }
 
 // The built program, run as a user would: defaults, "g", "q".

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "format/console.h"
 #include "output/report.h"
+#include "params/output_paths.h"
 #include "pattern/model.h"
 #include "run/operations.h"
 #include "support/parameter_settings.h"
@@ -58,7 +60,7 @@ TEST_F(EvaluationCycle, EachGWritesTheReportAgainAndNamesBothFiles) {
     r.p_max = -2.5;
     return pattern::Evaluation{m->params, r, {}};
   };
-  ops.write_report = [&](format::RecordSink& report, output::CycleValues& values,
+  ops.write_report = [&](format::RecordSink& report, const output::CycleValues& values,
                          const pattern::EvaluationResult&) {
     passes.push_back(values);
     report.write("(A,I1)", "pass ", static_cast<int>(passes.size()));
@@ -79,25 +81,37 @@ TEST_F(EvaluationCycle, EachGWritesTheReportAgainAndNamesBothFiles) {
             2);
 }
 
-TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
+// The cycle opens the report, the plot page adds its records to it while it
+// is still open, and the cycle closes it and then names both files, before
+// the PDF step; every step is handed the paths of the setup's base name.
+TEST_F(EvaluationCycle, ThePlotPageAddsToTheOpenReportWhichTheCycleClosesBeforeNamingIt) {
   auto m = default_model();
+  m->base.write_from(1, "out/dish1.ps");
+  m->base.prefix_length = 4;
+  m->base.base_end = 10;
+  fs::create_directory("out");
   run::Operations ops;
   ops.evaluate = [&m]() -> std::variant<pattern::Evaluation, core::Refusal> {
     return pattern::Evaluation{m->params, {}, {}};
   };
-  ops.write_report = [](format::RecordSink& report, output::CycleValues& values,
-                        const pattern::EvaluationResult&) {
-    report.write("(A)", "report");
-    values.aperture_centre = 50;
-  };
-  double centre_seen = 0;
-  ops.plot_page = [&](format::FileWriter& report, format::RecordSink& console,
-                      const output::CycleValues& values, const pattern::EvaluationResult&) {
-    centre_seen = values.aperture_centre;
+  ops.write_report = [](format::RecordSink& report, const output::CycleValues&,
+                        const pattern::EvaluationResult&) { report.write("(A)", "report"); };
+  std::string plot_path;
+  ops.plot_page = [&](const std::string& path, format::RecordSink& report,
+                      format::RecordSink& console, const output::CycleValues&,
+                      const pattern::EvaluationResult&) {
+    plot_path = path;
     report.write("(A)", "plot records");
-    EXPECT_TRUE(report.close().ok());
+    EXPECT_FALSE(fs::exists("out/dish1.txt")) << "the report is still open";
     console.write("(A)", " plot page done");
-    return true;
+    return format::FileStatus{path, 0};
+  };
+  std::string pdf_path;
+  ops.export_plot = [&](const params::OutputPaths& paths, format::RecordSink& console,
+                        bool plot_written) {
+    EXPECT_TRUE(plot_written);
+    pdf_path = paths.pdf;
+    console.write("(A)", " pdf step");
   };
   std::istringstream in("g\nq\n");
   std::ostringstream out;
@@ -105,10 +119,40 @@ TEST_F(EvaluationCycle, ThePlotPageReceivesTheOpenReportAndClosesIt) {
   run::Cycle cycle(*m, console, ops);
 
   EXPECT_EQ(cycle.run(), 0);
-  EXPECT_EQ(centre_seen, 50);
-  EXPECT_EQ(testsupport::file_contents("RT80_.txt"), "report\r\nplot records\r\n");
-  EXPECT_THAT(out.str(), HasSubstr("\nplot page done"));
+  EXPECT_EQ(plot_path, "out/dish1.ps");
+  EXPECT_EQ(pdf_path, "out/dish1.pdf");
+  EXPECT_EQ(testsupport::file_contents("out/dish1.txt"), "report\r\nplot records\r\n");
+  EXPECT_THAT(out.str(), HasSubstr("\nplot page done\n"
+                                   "  See files  ===>  out/dish1.ps and .txt  (may be erased "
+                                   "next time!!!)\n"
+                                   "pdf step"));
+}
+
+// A plot file that was not written: the page has said why, nothing is named,
+// and the PDF step is told so.
+TEST_F(EvaluationCycle, APlotFileNotWrittenIsNotNamedAndThePdfStepKnowsIt) {
+  auto m = default_model();
+  run::Operations ops;
+  ops.evaluate = [&m]() -> std::variant<pattern::Evaluation, core::Refusal> {
+    return pattern::Evaluation{m->params, {}, {}};
+  };
+  ops.plot_page = [](const std::string& path, format::RecordSink&, format::RecordSink&,
+                     const output::CycleValues&, const pattern::EvaluationResult&) {
+    return format::FileStatus{path, ENOSPC};
+  };
+  bool told_written = true;
+  ops.export_plot = [&](const params::OutputPaths&, format::RecordSink&, bool plot_written) {
+    told_written = plot_written;
+  };
+  std::istringstream in("g\nq\n");
+  std::ostringstream out;
+  format::Console console(in, out);
+  run::Cycle cycle(*m, console, ops);
+
+  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_FALSE(told_written);
   EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
+  EXPECT_TRUE(fs::exists("RT80_.txt"));  // the report is complete and in place
 }
 
 // A directory in the way of the report: the pass says so in one line, names
@@ -120,7 +164,7 @@ TEST_F(EvaluationCycle, AReportThatCannotBeWrittenIsOneLineAndTheDialogueGoesOn)
   ops.evaluate = [&m]() -> std::variant<pattern::Evaluation, core::Refusal> {
     return pattern::Evaluation{m->params, {}, {}};
   };
-  ops.write_report = [](format::RecordSink& report, output::CycleValues&,
+  ops.write_report = [](format::RecordSink& report, const output::CycleValues&,
                         const pattern::EvaluationResult&) { report.write("(A)", "report"); };
   std::istringstream in("22 0.05\ng\n22\nq\n");
   std::ostringstream out;

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "format/console.h"
 #include "format/format.h"
+#include "params/output_paths.h"
 #include "params/parameter_files.h"
 #include "pattern/model.h"
 
@@ -191,7 +192,7 @@ TEST_F(StartUp, SetupPromptSelectsLabelTypedNameOrDefaults) {
     EXPECT_THAT(start("", c.typed), ElementsAreArray(c.screen));
     EXPECT_EQ(m_->base.buffer, padded(c.base));
     EXPECT_EQ(m_->base.prefix_length, 0);
-    EXPECT_EQ(m_->base.plot_file(), c.base);
+    EXPECT_EQ(params::output_paths(m_->base).plot, c.base);
     EXPECT_EQ(m_->params.par(0), c.par00);
     EXPECT_EQ(m_->params.par(30), c.par00 == 50 ? 30.0 : 20.0);
     EXPECT_DOUBLE_EQ(m_->params.par(42), aperture_height(c.par00, 10, 63));
@@ -205,13 +206,13 @@ TEST_F(StartUp, LabelsAreFixedAndTheOutputNamesFollowTheBaseName) {
   EXPECT_EQ(labels_.slot[9], "abcdefgh");
   EXPECT_EQ(m_->base.label_length, 8);
   EXPECT_EQ(m_->base.base_end, 9);
-  EXPECT_EQ(m_->base.with_extension("txt"), "abcdefgh.txt");
+  EXPECT_EQ(params::output_paths(m_->base).report, "abcdefgh.txt");
   EXPECT_NEAR(m_->workspace.sines.t[1223], 1.0f, 1e-6f);  // sin of a quarter turn
 
   labels_ = run::SetupLabels();
   start("", "\n");
   EXPECT_EQ(labels_.slot[9], "RT      ");
-  EXPECT_EQ(m_->base.with_extension("txt"), "RT80_.txt");
+  EXPECT_EQ(params::output_paths(m_->base).report, "RT80_.txt");
 }
 
 TEST_F(StartUp, DollarReadsTheWorkingFileAndNamesTheRunAfterParameter00) {
@@ -285,7 +286,7 @@ TEST_F(StartUp, CommandLinePathNamesTheSetupAndTheOutputDirectory) {
     m_ = std::make_unique<pattern::Model>();
     labels_ = run::SetupLabels();
     EXPECT_THAT(start(c.tail, c.typed), ElementsAreArray(c.screen));
-    EXPECT_EQ(m_->base.plot_file(), c.plot);
+    EXPECT_EQ(params::output_paths(m_->base).plot, c.plot);
     EXPECT_EQ(m_->base.buffer, padded(c.plot));
     EXPECT_EQ(m_->base.prefix_length, c.prefix);
     EXPECT_EQ(m_->params.par(0), c.par00);
@@ -298,7 +299,10 @@ TEST_F(StartUp, CommandLineSetupFixesLabelBaseEndAndWorkingFile) {
   EXPECT_EQ(labels_.slot[9], "big     ");
   EXPECT_EQ(m_->base.label_length, 3);
   EXPECT_EQ(m_->base.base_end, 11);
-  EXPECT_EQ(m_->base.with_extension("txt"), "./data/big.txt");
+  const params::OutputPaths paths = params::output_paths(m_->base);
+  EXPECT_EQ(paths.report, "./data/big.txt");
+  EXPECT_EQ(paths.residua, "./data/big.res");  // base(1 ... e - 1) + ".res"
+  EXPECT_EQ(paths.stem, "./data/big.");        // the data files' console name
   EXPECT_EQ(params::working_file_path(m_->base), "./data/working$.par");
 }
 
