@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kavrel.h"
+#include "params/output_paths.h"
 #include "pattern/model.h"
 #include "rays/feed_array.h"
 
@@ -502,11 +504,10 @@ PYBIND11_MODULE(_kavrel, m) {
       .def(
           "write_plot",
           [](kavrel::Session& s, const std::string& path, int mode) {
-            if (path.size() < 4 || path.substr(path.size() - 3) != ".ps") {
-              throw py::value_error("a plot file's name ends in .ps: " + path);
-            }
+            const std::optional<std::string> base = params::base_of_plot(path);
+            if (!base) throw py::value_error("a plot file's name ends in .ps: " + path);
             py::gil_scoped_release release;
-            s.write_output(path.substr(0, path.size() - 3), mode);
+            s.write_output(*base, mode);
           },
           py::arg("path"), py::arg("mode") = 0,
           "Write the plot page `path` (ending in .ps) and, beside it, its report (.txt), as "

@@ -3,6 +3,7 @@
 // Callers build them once and hand each writer the path it writes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,9 @@ OutputPaths output_paths(const BaseName& base);
 // The files of a base path given whole: "out/dish1" names out/dish1.txt,
 // out/dish1.ps and so on.
 OutputPaths output_paths(std::string_view base_path);
+
+// The base path of a plot file's path ("out/dish1.ps" gives "out/dish1");
+// nullopt unless the path ends in ".ps" after at least one character.
+std::optional<std::string> base_of_plot(std::string_view plot_path);
 
 }  // namespace params

@@ -121,6 +121,10 @@ void read_working_file(const std::string& path, ParameterTable& p) {
   if (!status) fail(file, status.message);
 }
 
+bool names_working_file(std::string_view name) {
+  return name == kWorkingFileName || name == "WORKING$.PAR";
+}
+
 std::string working_file_path(const BaseName& base) {
   return base.head(base.prefix_length) + kWorkingFileName;
 }

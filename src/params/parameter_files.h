@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "format/format.h"
 #include "format/output_file.h"
@@ -11,6 +12,10 @@
 namespace params {
 
 inline constexpr const char* kWorkingFileName = "working$.par";
+
+// True when a file name (without its directory) names the working file, in
+// lower or upper case as it is typed.
+bool names_working_file(std::string_view name);
 
 enum class SetupRead { Complete, EndedEarly };
 

@@ -148,7 +148,7 @@ Source take_tail(const std::string& tail, StartState& s, params::BaseName& base,
   base.buffer = s.line;
   s.named = true;
   const std::string name = fit(std::string_view(s.line).substr(static_cast<std::size_t>(i)), 12);
-  if (name == "working$.par" || name == "WORKING$.PAR") return Source::WorkingFile;
+  if (params::names_working_file(name)) return Source::WorkingFile;
   return Source::SetupFile;
 }
 

@@ -91,16 +91,13 @@ params::OutputPaths paths_for(const std::string& base) {
   return params::output_paths(base);
 }
 
-// A base name buffer as start-up leaves it for the path `base`: the base
-// path followed by ".ps". The feed-array dialogue looks for its file in the
-// buffer's directory part.
-params::BaseName base_name_for(const std::string& base) {
+// A base name buffer whose directory part is that of `path`: the feed-array
+// dialogue looks for the file it is told in that directory.
+params::BaseName in_folder_of(const std::string& path) {
   params::BaseName b;
-  const std::size_t slash = base.find_last_of('/');
+  const std::size_t slash = path.find_last_of('/');
   b.prefix_length = slash == std::string::npos ? 0 : static_cast<int>(slash + 1);
-  b.label_length = static_cast<int>(base.size()) - b.prefix_length;
-  b.base_end = static_cast<int>(base.size()) + 1;
-  b.write_from(1, base + ".ps");
+  b.write_from(1, path);
   return b;
 }
 
@@ -121,8 +118,7 @@ std::string label_of(const std::string& path) {
 }
 
 bool names_working_file(const std::string& path) {
-  const std::string file = std::filesystem::path(path).filename().string();
-  return file == params::kWorkingFileName || file == "WORKING$.PAR";
+  return params::names_working_file(std::filesystem::path(path).filename().string());
 }
 
 // The table transform when parameter 32 is not greater than zero, as for the
@@ -351,16 +347,14 @@ void Session::read_feed_array(const std::string& path) {
   if (name.empty()) throw std::invalid_argument("a feed-array file has a name: " + path);
   params::ParameterTable& p = model_->params;
   if (p.par(30) == std::trunc(p.par(30))) p.par(30) = rays::array_code(p.par(30), {1, 1});
-  const params::BaseName saved = model_->base;
-  model_->base = base_name_for(file.parent_path().empty() ? name : path);
+  const params::BaseName folder = in_folder_of(path);
   rays::FeedTable feeds = model_->feeds;
   feeds.definitions = 0;  // a new definition, not the edits of the defined table
   CapturedConsole console;
   std::vector<std::string> answers = {name};
   try {
-    rays::define_feed_array(p, feeds, model_->base, answer_lines(answers), console.console());
+    rays::define_feed_array(p, feeds, folder, answer_lines(answers), console.console());
   } catch (const core::FatalError&) {
-    model_->base = saved;
     // The dialogue asked again after saying why: the lines between its questions.
     const std::vector<std::string> lines = console.lines();
     const std::size_t asked = std::min<std::size_t>(lines.size(), kFeedQuestionLines);
@@ -372,7 +366,6 @@ void Session::read_feed_array(const std::string& path) {
     }
     throw FileError("cannot read the feed-array file " + path);
   }
-  model_->base = saved;
   model_->feeds = feeds;
   evaluated_ = false;
 }
