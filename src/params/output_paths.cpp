@@ -6,8 +6,6 @@ namespace params {
 
 namespace {
 
-constexpr std::string_view kPlotExtension = ".ps";
-
 OutputPaths with_stem(std::string stem) {
   OutputPaths paths;
   paths.report = stem + "txt";

@@ -11,6 +11,9 @@
 
 namespace params {
 
+// The plot file's extension, which start-up also writes after the base name.
+inline constexpr std::string_view kPlotExtension = ".ps";
+
 struct OutputPaths {
   std::string stem;      // the base name and its dot ("dish1."), as the console names data files
   std::string report;    // .txt

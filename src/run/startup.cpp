@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/version.h"
 #include "format/printable.h"
+#include "params/output_paths.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "run/typed_line.h"
@@ -273,7 +274,7 @@ void start_up(const std::string& tail, format::Console& console, pattern::Model&
     load_working(m);
   }
 
-  m.base.write_from(m.base.base_end, ".ps");
+  m.base.write_from(m.base.base_end, params::kPlotExtension);
   if (!params::recompute_aperture_height(m.params)) {
     console.list("  Parameter 42 not computed: parameters 00 to 02 give no finite height.");
   }
