@@ -43,9 +43,9 @@ std::vector<format::Item> aperture_items(const rays::ApertureSamples& a, int ray
 
 // Writes one data file; on success announces it with `done`, otherwise says
 // in one line why it was not written.
-void write_file(const std::string& path, std::string_view layout,
-                const std::vector<format::Item>& items, format::RecordSink& console,
-                const std::function<void()>& done) {
+format::FileStatus write_file(const std::string& path, std::string_view layout,
+                              const std::vector<format::Item>& items, format::RecordSink& console,
+                              const std::function<void()>& done) {
   format::FileWriter file(path);
   file.write_items(layout, items);
   const format::FileStatus status = file.close();
@@ -54,34 +54,41 @@ void write_file(const std::string& path, std::string_view layout,
   } else {
     console.write("(A)", status.failure_line());
   }
+  return status;
 }
 
 }  // namespace
 
-void OUTPUTARR(const pattern::Tables& tables, const params::OutputPaths& paths, int selector,
-               int ray_count, int point_count, format::RecordSink& console) {
+format::FileStatus OUTPUTARR(const pattern::Tables& tables, const params::OutputPaths& paths,
+                             int selector, int ray_count, int point_count,
+                             format::RecordSink& console) {
   const std::string& stem = paths.stem;  // the base name and its dot
+  format::FileStatus first_failure;
+  const auto keep = [&first_failure](const format::FileStatus& status) {
+    if (!status && first_failure) first_failure = status;
+  };
   if (selector % 10 != 0) {
-    write_file(paths.residua, kPatternLayout,
-               pattern_items(tables.pattern, tables.pattern.res, point_count), console, [&] {
-                 console.list(" New content written to file ", stem,
-                              "res  (to be overwritten on next call!!!)");
-               });
+    keep(write_file(paths.residua, kPatternLayout,
+                    pattern_items(tables.pattern, tables.pattern.res, point_count), console, [&] {
+                      console.list(" New content written to file ", stem,
+                                   "res  (to be overwritten on next call!!!)");
+                    }));
   }
   if (selector % 100 / 10 != 0) {
-    write_file(paths.pattern, kPatternLayout,
-               pattern_items(tables.pattern, tables.pattern.pow, point_count), console, [&] {
-                 console.list(" New content written to file ", stem,
-                              "pat  (to be overwritten on next call!!!)");
-               });
+    keep(write_file(paths.pattern, kPatternLayout,
+                    pattern_items(tables.pattern, tables.pattern.pow, point_count), console, [&] {
+                      console.list(" New content written to file ", stem,
+                                   "pat  (to be overwritten on next call!!!)");
+                    }));
   }
   if (selector / 100 != 0) {
-    write_file(paths.aperture, kApertureLayout, aperture_items(tables.aperture, ray_count), console,
-               [&] {
-                 console.list(" New content written to file ", stem, "dat ",
-                              " (to be overwritten on next call!!!)");
-               });
+    keep(write_file(paths.aperture, kApertureLayout, aperture_items(tables.aperture, ray_count),
+                    console, [&] {
+                      console.list(" New content written to file ", stem, "dat ",
+                                   " (to be overwritten on next call!!!)");
+                    }));
   }
+  return first_failure;
 }
 
 }  // namespace output

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format/format.h"
+#include "format/output_file.h"
 #include "params/output_paths.h"
 #include "pattern/tables.h"
 
@@ -16,8 +17,10 @@ namespace output {
 // the tables' capacities are cut to them, and a count of 0 or less gives a
 // file with one empty record. A file that cannot be written is answered with
 // one console line naming it and the reason, the old file stays as it was,
-// and the other files are still written. The tables are only read.
-void OUTPUTARR(const pattern::Tables& tables, const params::OutputPaths& paths, int selector,
-               int ray_count, int point_count, format::RecordSink& console);
+// and the other files are still written. The tables are only read. Returns
+// the first file that was not written, or a status that is ok.
+format::FileStatus OUTPUTARR(const pattern::Tables& tables, const params::OutputPaths& paths,
+                             int selector, int ray_count, int point_count,
+                             format::RecordSink& console);
 
 }  // namespace output

@@ -81,9 +81,6 @@ constexpr int kFirstComputed = 60;
 // The console lines of the feed-array dialogue's question.
 constexpr std::size_t kFeedQuestionLines = 2;
 
-// What a data file's failure line says (format::FileStatus::failure_line).
-constexpr const char* kNotWritten = "\" not written: ";
-
 // The files `base`.txt, `base`.ps, `base`.res ... of a base path that is
 // not empty.
 params::OutputPaths paths_for(const std::string& base) {
@@ -389,11 +386,10 @@ void Session::write_data(const std::string& base, int selector) {
   if (!evaluated_) evaluate();
   CapturedConsole console;
   const output::CycleValues values = output::cycle_values(model_->params, result_, 0);
-  output::OUTPUTARR(model_->tables, paths_for(base), selector, result_.ray_count,
-                    values.pattern_points, console.console());
-  for (const std::string& line : console.lines()) {
-    if (line.find(kNotWritten) != std::string::npos) throw FileError(line);
-  }
+  const format::FileStatus status =
+      output::OUTPUTARR(model_->tables, paths_for(base), selector, result_.ray_count,
+                        values.pattern_points, console.console());
+  if (!status) throw FileError(visible(status.failure_line()));
 }
 
 int Session::threads() const { return model_->workspace.transforms.threads(); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,6 +137,25 @@ TEST_F(DataFiles, EmptyCountsWriteOneEmptyRecordAndCallsReplaceTheFiles) {
     SCOPED_TRACE(ext);
     EXPECT_THAT(records_of(file(ext)), ElementsAreArray({""}));
   }
+}
+
+// A folder in the way of the .pat file: one line says why, the other files
+// are still written, and the caller is told which file failed.
+TEST_F(DataFiles, AFileThatCannotBeWrittenIsSaidAndReturnedAndTheOthersAreWritten) {
+  fs::create_directory(file("pat"));
+  format::RecordBuffer console(81);
+  const format::FileStatus status =
+      output::OUTPUTARR(m_->tables, params::output_paths(base_), 111, 3, 625, console);
+  EXPECT_EQ(status.path, "dish1.pat");
+  EXPECT_EQ(status.error, EISDIR);
+  EXPECT_THAT(
+      console.lines,
+      ElementsAreArray(std::vector<std::string>{
+          announced("res"), "  File \"dish1.pat\" not written: Is a directory", announced("dat")}));
+  EXPECT_TRUE(fs::is_directory(file("pat")));
+  EXPECT_EQ(records_of(file("dat")).size(), 3u);
+  EXPECT_TRUE(
+      output::OUTPUTARR(m_->tables, params::output_paths(base_), 101, 3, 625, console).ok());
 }
 
 // The files go exactly where the paths say, whatever the console calls them.

@@ -88,6 +88,9 @@ def test_a_file_that_cannot_be_written_raises_and_leaves_the_older_one(tmp_path)
             save(str(tmp_path / "missing" / "mine.par"))
         with pytest.raises(kavrel.FileError, match="Is a directory"):
             save(str(tmp_path / "taken.par"))
+    for write in (s.write_report, s.write_data):
+        with pytest.raises(kavrel.FileError, match="No such file or directory"):
+            write(str(tmp_path / "missing" / "mine"))
     assert sorted(p.name for p in tmp_path.iterdir()) == ["taken.par"]
 
 
