@@ -1,7 +1,8 @@
 // Speed of whole pattern evaluations, each beside the same evaluation with
 // every grid point summed on its own by the point-by-point transforms, and of
-// one pass over a grid by the separable and point-by-point exact transforms,
-// and of the dialogue's "o" on the defaults both ways. After the runs a
+// one pass over a grid by the separable and point-by-point exact transforms
+// (and by the grid methods at each instruction set the processor runs), and
+// of the dialogue's "o" on the defaults both ways. After the runs a
 // summary prints the ratios of the pairs measured in this run, the gain of a
 // second thread on the largest grid and the peak memory.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "params/parameter_table.h"
 #include "params/table_display.h"
 #include "pattern/grid_transform.h"
+#include "pattern/instruction_sets.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
 #include "pattern/transform.h"
@@ -151,8 +153,10 @@ void BM_Optimize(benchmark::State& state, bool point_by_point, int threads) {
 
 // One pass over the grid of `c` about its beam centre, the rays of an
 // evaluation summed: the exact transform, or for the optimisation settings
-// the table transform.
-void BM_Pass(benchmark::State& state, Case c, bool point_by_point, int threads) {
+// the table transform; the grid methods' kernels at `level`, or at the
+// widest level the processor runs.
+void BM_Pass(benchmark::State& state, Case c, bool point_by_point, int threads,
+             std::optional<pattern::kernels::Isa> level = std::nullopt) {
   const auto m = model_for(c);
   const auto r = evaluated(*m);
   if (!r) {
@@ -161,6 +165,7 @@ void BM_Pass(benchmark::State& state, Case c, bool point_by_point, int threads) 
   }
   m->workspace.transforms.use_point_by_point(point_by_point);
   m->workspace.transforms.set_threads(threads);
+  if (level) m->workspace.transforms.use_isa(*level);
   const auto& p = m->params;
   const int nu = static_cast<int>(std::abs(p.par(31))), nv = static_cast<int>(std::abs(p.par(32)));
   const double to_rad = 2 * core::kPi / p.par(0);  // lambda/D units to rad/m
@@ -214,6 +219,12 @@ void register_benchmarks() {
     add(
         "PassPointByPoint/" + n, [c](benchmark::State& s) { BM_Pass(s, c, true, 1); },
         c == Case::Largest ? 1 : 5);
+    // Each instruction set this processor runs, on one thread.
+    for (pattern::kernels::Isa level : pattern::kernels::kEveryIsa) {
+      if (!pattern::kernels::supported(level)) continue;
+      add("PassAt/" + n + "/" + std::string(pattern::kernels::name(level)),
+          [c, level](benchmark::State& s) { BM_Pass(s, c, false, 1, level); });
+    }
   }
   add("Optimize/defaults", [](benchmark::State& s) { BM_Optimize(s, false, 2); });
   add(
@@ -251,6 +262,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       ratio("  one pass, point by point / grid methods, " + n, "PassPointByPoint/" + n,
             "Pass/" + n);
       ratio("  the same on one thread, " + n, "PassPointByPoint/" + n, "Pass/" + n + "/one_thread");
+      const std::string widest(pattern::kernels::name(pattern::kernels::widest_supported()));
+      ratio("  one pass on one thread, baseline / " + widest + " kernels, " + n,
+            "PassAt/" + n + "/baseline", "PassAt/" + n + "/" + widest);
     }
     if (const auto o = quotient("OptimizePointByPoint/defaults", "Optimize/defaults"))
       std::printf("  o on the defaults: %.1f x (point by point / grid methods)\n", *o);

@@ -2,9 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 namespace pattern::kernels {
 
@@ -102,6 +102,7 @@ void product_baseline(const BlockProduct& b) {
   product<2, kBaselineTile.columns / 2, kBaselineTile.rows>(b);
 }
 
+#if KAVREL_X86_KERNELS
 __attribute__((target("avx2,fma"))) void product_avx2(const BlockProduct& b) {
   product<4, kAvx2Tile.columns / 4, kAvx2Tile.rows>(b);
 }
@@ -109,6 +110,11 @@ __attribute__((target("avx2,fma"))) void product_avx2(const BlockProduct& b) {
 __attribute__((target("avx512f,fma"))) void product_avx512(const BlockProduct& b) {
   product<8, kAvx512Tile.columns / 8, kAvx512Tile.rows>(b);
 }
+
+constexpr Builds kProduct{product_baseline, product_avx2, product_avx512};
+#else
+constexpr Builds kProduct{product_baseline};
+#endif
 
 // ---------------------------------------------------------------------------
 // Sine and cosine. The angle is reduced by the nearest multiple q of pi/2,
@@ -170,6 +176,7 @@ void sin_cos_baseline(const double* angle, int n, double* sine, double* cosine) 
   sin_cos_block(angle, n, sine, cosine);
 }
 
+#if KAVREL_X86_KERNELS
 __attribute__((target("avx2,fma"))) void sin_cos_avx2(const double* angle, int n, double* sine,
                                                       double* cosine) {
   sin_cos_block(angle, n, sine, cosine);
@@ -180,26 +187,117 @@ __attribute__((target("avx512f,fma"))) void sin_cos_avx512(const double* angle, 
   sin_cos_block(angle, n, sine, cosine);
 }
 
+constexpr Builds kSinCos{sin_cos_baseline, sin_cos_avx2, sin_cos_avx512};
+#else
+constexpr Builds kSinCos{sin_cos_baseline};
+#endif
+
+// ---------------------------------------------------------------------------
+// Factor recurrences of the separable transform. Eight samples at a time run
+// down the lines in registers.
+
+[[gnu::always_inline]] inline void step_block(int lines, int every, double* __restrict re,
+                                              double* __restrict im,
+                                              const double* __restrict step_re,
+                                              const double* __restrict step_im) {
+  using Eight = Vector<8>::type;
+  static_assert(kBlockSamples % 8 == 0);
+  for (int s = 0; s < kBlockSamples; s += 8) {
+    Eight sr, si, r_re, r_im;
+    load(sr, step_re + s);
+    load(si, step_im + s);
+    load(r_re, re + s);
+    load(r_im, im + s);
+    for (int r = 1; r < lines; ++r) {
+      double* line_re = re + r * kBlockSamples + s;
+      double* line_im = im + r * kBlockSamples + s;
+      if (r % every == 0) {
+        load(r_re, line_re);
+        load(r_im, line_im);
+        continue;
+      }
+      const Eight next_re = r_re * sr - r_im * si;
+      r_im = r_re * si + r_im * sr;
+      r_re = next_re;
+      store(line_re, r_re);
+      store(line_im, r_im);
+    }
+  }
+}
+
+[[gnu::always_inline]] inline void span_block(int n, int spans, int width,
+                                              const double* __restrict coarse_re,
+                                              const double* __restrict coarse_im,
+                                              const double* __restrict fine_re,
+                                              const double* __restrict fine_im,
+                                              double* __restrict x_re, double* __restrict x_im) {
+  for (int s = 0; s < n; ++s) {
+    double e_re[kSpan];
+    double e_im[kSpan];
+    for (int f = 0; f < kSpan; ++f) {
+      e_re[f] = fine_re[f * kBlockSamples + s];
+      e_im[f] = fine_im[f * kBlockSamples + s];
+    }
+    double* row_re = x_re + static_cast<std::ptrdiff_t>(s) * width;
+    double* row_im = x_im + static_cast<std::ptrdiff_t>(s) * width;
+    for (int m = 0; m < spans; ++m) {
+      const double c_re = coarse_re[m * kBlockSamples + s];
+      const double c_im = coarse_im[m * kBlockSamples + s];
+      for (int f = 0; f < kSpan; ++f) {
+        row_re[m * kSpan + f] = c_re * e_re[f] - c_im * e_im[f];
+        row_im[m * kSpan + f] = c_re * e_im[f] + c_im * e_re[f];
+      }
+    }
+  }
+}
+
+using StepLines = void(int, int, double*, double*, const double*, const double*);
+using SpanProducts = void(int, int, int, const double*, const double*, const double*, const double*,
+                          double*, double*);
+
+void step_baseline(int lines, int every, double* re, double* im, const double* step_re,
+                   const double* step_im) {
+  step_block(lines, every, re, im, step_re, step_im);
+}
+
+void span_baseline(int n, int spans, int width, const double* coarse_re, const double* coarse_im,
+                   const double* fine_re, const double* fine_im, double* x_re, double* x_im) {
+  span_block(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, x_re, x_im);
+}
+
+#if KAVREL_X86_KERNELS
+__attribute__((target("avx2,fma"))) void step_avx2(int lines, int every, double* re, double* im,
+                                                   const double* step_re, const double* step_im) {
+  step_block(lines, every, re, im, step_re, step_im);
+}
+
+__attribute__((target("avx512f,fma"))) void step_avx512(int lines, int every, double* re,
+                                                        double* im, const double* step_re,
+                                                        const double* step_im) {
+  step_block(lines, every, re, im, step_re, step_im);
+}
+
+__attribute__((target("avx2,fma"))) void span_avx2(int n, int spans, int width,
+                                                   const double* coarse_re, const double* coarse_im,
+                                                   const double* fine_re, const double* fine_im,
+                                                   double* x_re, double* x_im) {
+  span_block(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, x_re, x_im);
+}
+
+__attribute__((target("avx512f,fma"))) void span_avx512(
+    int n, int spans, int width, const double* coarse_re, const double* coarse_im,
+    const double* fine_re, const double* fine_im, double* x_re, double* x_im) {
+  span_block(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, x_re, x_im);
+}
+
+constexpr Builds<StepLines> kStepLines{step_baseline, step_avx2, step_avx512};
+constexpr Builds<SpanProducts> kSpanProducts{span_baseline, span_avx2, span_avx512};
+#else
+constexpr Builds<StepLines> kStepLines{step_baseline};
+constexpr Builds<SpanProducts> kSpanProducts{span_baseline};
+#endif
+
 }  // namespace
-
-bool supported(Isa isa) {
-  switch (isa) {
-    case Isa::Avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
-    case Isa::Avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    case Isa::Baseline:
-      break;
-  }
-  return true;
-}
-
-Isa widest_supported() {
-  for (Isa isa : {Isa::Avx512, Isa::Avx2}) {
-    if (supported(isa)) return isa;
-  }
-  return Isa::Baseline;
-}
 
 Tile product_tile(Isa isa) {
   switch (isa) {
@@ -213,28 +311,21 @@ Tile product_tile(Isa isa) {
   return kBaselineTile;
 }
 
-void accumulate(Isa isa, const BlockProduct& block) {
-  switch (isa) {
-    case Isa::Avx512:
-      return product_avx512(block);
-    case Isa::Avx2:
-      return product_avx2(block);
-    case Isa::Baseline:
-      break;
-  }
-  product_baseline(block);
-}
+void accumulate(Isa isa, const BlockProduct& block) { kProduct[isa](block); }
 
 void sin_cos(Isa isa, const double* angle, int n, double* sine, double* cosine) {
-  switch (isa) {
-    case Isa::Avx512:
-      return sin_cos_avx512(angle, n, sine, cosine);
-    case Isa::Avx2:
-      return sin_cos_avx2(angle, n, sine, cosine);
-    case Isa::Baseline:
-      break;
-  }
-  sin_cos_baseline(angle, n, sine, cosine);
+  kSinCos[isa](angle, n, sine, cosine);
+}
+
+void step_lines(Isa isa, int lines, int every, double* re, double* im, const double* step_re,
+                const double* step_im) {
+  kStepLines[isa](lines, every, re, im, step_re, step_im);
+}
+
+void span_products(Isa isa, int n, int spans, int width, const double* coarse_re,
+                   const double* coarse_im, const double* fine_re, const double* fine_im,
+                   double* x_re, double* x_im) {
+  kSpanProducts[isa](n, spans, width, coarse_re, coarse_im, fine_re, fine_im, x_re, x_im);
 }
 
 }  // namespace pattern::kernels

@@ -1,16 +1,12 @@
-// The inner loops of the grid transforms, compiled once for each of three
-// instruction sets and chosen at run time: the program runs on any x86-64
-// processor and uses the widest vectors of the one it runs on.
+// The inner loops of the grid transforms, compiled once for each instruction
+// set (see instruction_sets.h) and run at the level the caller names: the
+// program runs on any processor and uses the widest vectors of the one it
+// runs on. Every level gives the same bits.
 #pragma once
 
+#include "pattern/instruction_sets.h"
+
 namespace pattern::kernels {
-
-enum class Isa { Baseline, Avx2, Avx512 };
-
-// Whether this processor runs `isa` (always true for Baseline).
-bool supported(Isa isa);
-// The widest instruction set this processor runs.
-Isa widest_supported();
 
 // The register tile of the block product: columns (a multiple of the vector
 // width) by rows.
@@ -41,6 +37,26 @@ struct BlockProduct {
   int c_stride;
 };
 void accumulate(Isa isa, const BlockProduct& block);
+
+// Samples whose factors are held at once, the length of a line of factors.
+inline constexpr int kBlockSamples = 32;
+// Column c = c0 + kSpan m + l of an evenly spaced axis has the factor
+// exp(-i f(c0 + kSpan m) p) exp(-i l step p): a coarse factor times a fine one.
+inline constexpr int kSpan = 8;
+
+// Lines of factors, kBlockSamples apart: each line r < lines but every
+// `every`-th (already exact) is the line before times (step_re, step_im),
+// sample by sample. All kBlockSamples are stepped (those past the block's
+// samples are unused).
+void step_lines(Isa isa, int lines, int every, double* re, double* im, const double* step_re,
+                const double* step_im);
+
+// Rows of `width` column factors, sample s of `n`: for every span m < spans,
+// columns kSpan m + f = coarse[m][s] fine[f][s] (both [.][sample] arrays of
+// kBlockSamples per line).
+void span_products(Isa isa, int n, int spans, int width, const double* coarse_re,
+                   const double* coarse_im, const double* fine_re, const double* fine_im,
+                   double* x_re, double* x_im);
 
 // sine[k] = sin(angle[k]) and cosine[k] = cos(angle[k]) for k < n, to about
 // one unit in the last place of 1 (the maths library's own functions for

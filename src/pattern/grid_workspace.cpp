@@ -27,10 +27,9 @@ void GridWorkspace::set_threads(int threads) {
   shares_.resize(static_cast<std::size_t>(pool_.threads()));
 }
 
-bool GridWorkspace::use_isa(kernels::Isa isa) {
-  if (!kernels::supported(isa)) return false;
-  isa_ = isa;
-  return true;
+kernels::Isa GridWorkspace::use_isa(kernels::Isa wanted) {
+  isa_ = kernels::capped(wanted);
+  return isa_;
 }
 
 }  // namespace pattern

@@ -45,10 +45,12 @@ class GridWorkspace {
   // summed in the same order whatever the number, so results do not change.
   void set_threads(int threads);
 
+  // The instruction set the kernels run at: at first the widest this
+  // processor runs.
   kernels::Isa isa() const { return isa_; }
-  // Selects the vector kernels; false, with nothing changed, when this
-  // processor does not run `isa`.
-  bool use_isa(kernels::Isa isa);
+  // Runs the kernels at `wanted`, capped at what this processor runs, and
+  // returns the level taken. Every level gives the same bits.
+  kernels::Isa use_isa(kernels::Isa wanted);
 
   // Whether grid_power sums every point on its own with the point-by-point
   // transforms, the reference the faster methods are measured against.

@@ -4,18 +4,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
 namespace pattern {
 
 namespace {
 
+using kernels::kBlockSamples;
+using kernels::kSpan;
+
 constexpr int kAnchorSpacing = 32;  // points between exact sines and cosines along an axis
-constexpr int kBlockSamples = 32;   // samples whose factors are held at once
-// Column c = c0 + kSpan m + l of an evenly spaced axis has the factor
-// exp(-i f(c0 + kSpan m) p) exp(-i l step p): a coarse factor times a fine one.
-constexpr int kSpan = 8;
 // Columns or rows whose factors are held at once: a multiple of the anchor
 // spacing (so that every panel starts on an anchor), of kSpan and of every
 // tile's columns.
@@ -61,8 +59,8 @@ Axis make_axis(std::span<const double> f, double shift, std::span<const core::St
 int round_up(int n, int multiple) { return (n + multiple - 1) / multiple * multiple; }
 
 // The product's orientation: columns along u unless columns along v make
-// fewer sums once the columns are padded to whole tiles (a single column
-// along u would fill a whole tile).
+// fewer sums once the columns are padded to whole tiles of the widest level
+// (a single column along u would fill a whole tile).
 struct Layout {
   Axis columns;
   Axis rows;
@@ -84,8 +82,14 @@ Layout make_layout(const FrequencyGrid& grid, const ApertureSampleSet& samples, 
   l.nu = static_cast<int>(grid.u.size());
   const int nv = static_cast<int>(grid.v.size());
   l.unit = std::max(l.tile.columns, kSpan);
-  l.transposed = static_cast<long long>(round_up(nv, l.unit)) * l.nu <
-                 static_cast<long long>(round_up(l.nu, l.unit)) * nv;
+  // The orientation decides which axis is stepped, and so the last bits of
+  // the sums: it is chosen alike at every level, as the widest tile would pad.
+  int widest = kSpan;
+  for (kernels::Isa level : kernels::kEveryIsa) {
+    widest = std::max(widest, kernels::product_tile(level).columns);
+  }
+  l.transposed = static_cast<long long>(round_up(nv, widest)) * l.nu <
+                 static_cast<long long>(round_up(l.nu, widest)) * nv;
   const Axis u = make_axis(grid.u, grid.u_shift, samples.x);
   const Axis v = make_axis(grid.v, grid.v_shift, samples.y);
   l.columns = l.transposed ? v : u;
@@ -106,67 +110,6 @@ void exact_factors(const Layout& l, const Axis& a, double f, int k0, int n, Shar
   for (int s = 0; s < n; ++s) {
     re[s] = w.cosine[s];
     im[s] = -w.sine[s];
-  }
-}
-
-// Lines of factors, kBlockSamples apart: each line r < lines but every
-// `every`-th (already exact) is the line before times (step_re, step_im),
-// sample by sample. Eight samples at a time run down the lines in registers;
-// all kBlockSamples are stepped (those past the block's samples are unused).
-// This loop and the one below are compiled for three instruction sets, the
-// widest the processor runs chosen when the program starts.
-__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void step_lines(
-    int lines, int every, double* __restrict re, double* __restrict im,
-    const double* __restrict step_re, const double* __restrict step_im) {
-  using Eight = double __attribute__((vector_size(8 * sizeof(double))));
-  static_assert(kBlockSamples % 8 == 0);
-  for (int s = 0; s < kBlockSamples; s += 8) {
-    Eight sr, si, r_re, r_im;
-    std::memcpy(&sr, step_re + s, sizeof sr);
-    std::memcpy(&si, step_im + s, sizeof si);
-    std::memcpy(&r_re, re + s, sizeof r_re);
-    std::memcpy(&r_im, im + s, sizeof r_im);
-    for (int r = 1; r < lines; ++r) {
-      double* line_re = re + r * kBlockSamples + s;
-      double* line_im = im + r * kBlockSamples + s;
-      if (r % every == 0) {
-        std::memcpy(&r_re, line_re, sizeof r_re);
-        std::memcpy(&r_im, line_im, sizeof r_im);
-        continue;
-      }
-      const Eight next_re = r_re * sr - r_im * si;
-      r_im = r_re * si + r_im * sr;
-      r_re = next_re;
-      std::memcpy(line_re, &r_re, sizeof r_re);
-      std::memcpy(line_im, &r_im, sizeof r_im);
-    }
-  }
-}
-
-// Rows of `width` column factors, sample s of `n`: for every span m < spans,
-// columns kSpan m + f = coarse[m][s] fine[f][s] (both [.][sample] arrays of
-// kBlockSamples per line).
-__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"))) void span_products(
-    int n, int spans, int width, const double* __restrict coarse_re,
-    const double* __restrict coarse_im, const double* __restrict fine_re,
-    const double* __restrict fine_im, double* __restrict x_re, double* __restrict x_im) {
-  for (int s = 0; s < n; ++s) {
-    double e_re[kSpan];
-    double e_im[kSpan];
-    for (int f = 0; f < kSpan; ++f) {
-      e_re[f] = fine_re[f * kBlockSamples + s];
-      e_im[f] = fine_im[f * kBlockSamples + s];
-    }
-    double* row_re = x_re + static_cast<std::ptrdiff_t>(s) * width;
-    double* row_im = x_im + static_cast<std::ptrdiff_t>(s) * width;
-    for (int m = 0; m < spans; ++m) {
-      const double c_re = coarse_re[m * kBlockSamples + s];
-      const double c_im = coarse_im[m * kBlockSamples + s];
-      for (int f = 0; f < kSpan; ++f) {
-        row_re[m * kSpan + f] = c_re * e_re[f] - c_im * e_im[f];
-        row_im[m * kSpan + f] = c_re * e_im[f] + c_im * e_re[f];
-      }
-    }
   }
 }
 
@@ -194,7 +137,8 @@ void fill_even_columns(const Layout& l, int k0, int n, int c0, int c1, int width
   exact_factors(l, a, a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
   std::fill_n(fine_re, n, 1.0);
   std::fill_n(fine_im, n, 0.0);
-  step_lines(kSpan, kSpan, fine_re, fine_im, w.col_step_re.data(), w.col_step_im.data());
+  kernels::step_lines(l.isa, kSpan, kSpan, fine_re, fine_im, w.col_step_re.data(),
+                      w.col_step_im.data());
   const int spans = (c1 - c0 + kSpan - 1) / kSpan;
   const int anchor_spans = a.anchor_every / kSpan;
   double* coarse_re = w.coarse_re.data();
@@ -204,9 +148,10 @@ void fill_even_columns(const Layout& l, int k0, int n, int c0, int c1, int width
                   coarse_re + m * kBlockSamples, coarse_im + m * kBlockSamples);
   }
   exact_factors(l, a, kSpan * a.step, k0, n, w, w.col_step_re.data(), w.col_step_im.data());
-  step_lines(spans, anchor_spans, coarse_re, coarse_im, w.col_step_re.data(), w.col_step_im.data());
-  span_products(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, w.x_re.data(),
-                w.x_im.data());
+  kernels::step_lines(l.isa, spans, anchor_spans, coarse_re, coarse_im, w.col_step_re.data(),
+                      w.col_step_im.data());
+  kernels::span_products(l.isa, n, spans, width, coarse_re, coarse_im, fine_re, fine_im,
+                         w.x_re.data(), w.x_im.data());
 }
 
 // Column factors exp(-i f(c) p(k)) of samples [k0, k0 + n) for columns
@@ -249,8 +194,8 @@ void fill_rows(const Layout& l, int k0, int n, int r0, int r1, ShareScratch& w) 
   }
   if (a.anchor_every == 1) return;
   exact_factors(l, a, a.step, k0, n, w, w.row_step_re.data(), w.row_step_im.data());
-  step_lines(r1 - r0, a.anchor_every, w.b_re.data(), w.b_im.data(), w.row_step_re.data(),
-             w.row_step_im.data());
+  kernels::step_lines(l.isa, r1 - r0, a.anchor_every, w.b_re.data(), w.b_im.data(),
+                      w.row_step_re.data(), w.row_step_im.data());
 }
 
 void size_scratch(ShareScratch& w, int rows) {

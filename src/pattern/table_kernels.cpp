@@ -1,28 +1,30 @@
-// The table transform's sums, compiled for three instruction sets. Every
+// The table transform's sums, compiled for each instruction set. Every
 // phase is rounded to its table index exactly as the scalar transform rounds
-// it, so this file is compiled without contracting products and sums into
-// fused multiply-adds (see the folder's CMakeLists.txt); the sums are formed
-// alike on every instruction set, products rounded before they are added.
+// it, without fused multiply-adds (see the folder's CMakeLists.txt), and
+// the sums are formed alike on every instruction set, products rounded
+// before they are added.
 //
 // Most blocks of samples have phases far too small for the reduction to
 // leave the table, which their largest magnitudes show before they are
 // summed; those skip the per-term range check. The others take each index
 // from the scalar rounding itself.
-#include <immintrin.h>
-
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "pattern/grid_kernels.h"
+#include "pattern/sine_table.h"
 #include "pattern/transform.h"
+
+#if KAVREL_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace pattern::kernels {
 
 namespace {
 
-constexpr int kTurn = 4892;
-constexpr double kStepsPerRadian = 778.5859816055503;    // 4892 / (2 pi)
-constexpr double kTurnsPerStep = 0.0002044153720359771;  // 1 / 4892
+constexpr int kTurn = SineTable::kTurn;
 // A phase below this in magnitude is below 2^30 turns by far, where the
 // rounding of the reduction cannot carry its index outside 0 .. 9784.
 constexpr double kUncheckedPhase = 1e6;
@@ -35,9 +37,41 @@ bool unchecked_block(const TableSamples& s, int b, double u, double v) {
   return std::abs(u) * s.x_max[b] + std::abs(v) * s.y_max[b] + s.phase_max[b] < kUncheckedPhase;
 }
 
-// The phase of sample k at (u, v), as the scalar transform forms it.
+// The arithmetic of an index, shared by every instruction set: V is a double
+// or a vector of doubles, of samples k, k + 1, ... at the points u. Vectors
+// are passed by reference: by value they would change the calling convention
+// between targets. First the phases, as the scalar transform forms them.
+template <typename V>
+[[gnu::always_inline]] inline void phases(const V& u, const TableRow& row, int k, V& psi) {
+  V x, vy, phase;
+  std::memcpy(&x, row.samples->x + k, sizeof x);
+  std::memcpy(&vy, row.vy + k, sizeof vy);
+  std::memcpy(&phase, row.samples->phase + k, sizeof phase);
+  psi = u * x + vy - phase;
+}
+
+// The phases in table steps and in turns.
+template <typename V>
+[[gnu::always_inline]] inline void phase_steps(const V& u, const TableRow& row, int k, V& steps,
+                                               V& turns) {
+  phases(u, row, k, steps);
+  steps = steps * SineTable::kStepsPerRadian;
+  turns = steps * SineTable::kTurnsPerStep;
+}
+
+// Then, from the whole turns (the turns truncated towards zero, each
+// instruction set its own way), the index plus one half: truncated, the
+// index.
+template <typename V>
+[[gnu::always_inline]] inline void index_and_half(const V& steps, const V& whole_turns, V& j) {
+  j = steps - static_cast<double>(kTurn) * whole_turns + (kTurn + 0.5);
+}
+
+// The phase of sample k at (u, v).
 [[gnu::always_inline]] inline double phase_of(const TableRow& row, double u, int k) {
-  return u * row.samples->x[k] + row.vy[k] - row.samples->phase[k];
+  double psi;
+  phases(u, row, k, psi);
+  return psi;
 }
 
 // The partial sums of the points added up in lane order, sines into im
@@ -63,13 +97,13 @@ void add_up(const double (*lanes)[2 * kTableLanes], int points, double* re, doub
 
 constexpr double kRoundingShift = 0x1.8p52;
 
-[[gnu::always_inline]] inline int unchecked_index(double psi) {
-  const double s = psi * kStepsPerRadian;
-  const double t = s * kTurnsPerStep;
+[[gnu::always_inline]] inline int unchecked_index(double u, const TableRow& row, int k) {
+  double steps, t, j;
+  phase_steps(u, row, k, steps, t);
   const double nearest = (t + kRoundingShift) - kRoundingShift;
   const double away = std::abs(nearest) > std::abs(t);
-  const double turns = nearest - std::copysign(away, t);
-  return static_cast<int>(s - kTurn * turns + (kTurn + 0.5));
+  index_and_half(steps, nearest - std::copysign(away, t), j);
+  return static_cast<int>(j);
 }
 
 void table_baseline(const TableRow& row, const double* u, int points, const float* pairs,
@@ -81,7 +115,7 @@ void table_baseline(const TableRow& row, const double* u, int points, const floa
     const int n = s.count - first < kTableBlock ? s.count - first : kTableBlock;
     for (int p = 0; p < points; ++p) {
       if (unchecked_block(s, b, u[p], row.v)) {
-        for (int k = 0; k < n; ++k) indices[k] = unchecked_index(phase_of(row, u[p], first + k));
+        for (int k = 0; k < n; ++k) indices[k] = unchecked_index(u[p], row, first + k);
       } else {
         for (int k = 0; k < n; ++k) indices[k] = table_index(phase_of(row, u[p], first + k));
       }
@@ -96,20 +130,15 @@ void table_baseline(const TableRow& row, const double* u, int points, const floa
   add_up(lanes, points, re, im);
 }
 
+#if KAVREL_X86_KERNELS
 // ---------------------------------------------------------------------------
 // AVX2: four samples per vector, the table entries of four indices gathered
 // as four pairs.
 
 __attribute__((target("avx2"))) inline __m128i indices_avx2(__m256d u, const TableRow& row, int k) {
-  const TableSamples& s = *row.samples;
-  const __m256d ux = _mm256_mul_pd(u, _mm256_loadu_pd(s.x + k));
-  const __m256d psi =
-      _mm256_sub_pd(_mm256_add_pd(ux, _mm256_loadu_pd(row.vy + k)), _mm256_loadu_pd(s.phase + k));
-  const __m256d steps = _mm256_mul_pd(psi, _mm256_set1_pd(kStepsPerRadian));
-  const __m256d t = _mm256_mul_pd(steps, _mm256_set1_pd(kTurnsPerStep));
-  const __m256d turns = _mm256_round_pd(t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  const __m256d j = _mm256_add_pd(_mm256_sub_pd(steps, _mm256_mul_pd(_mm256_set1_pd(kTurn), turns)),
-                                  _mm256_set1_pd(kTurn + 0.5));
+  __m256d steps, t, j;
+  phase_steps(u, row, k, steps, t);
+  index_and_half(steps, _mm256_round_pd(t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), j);
   return _mm256_cvttpd_epi32(j);
 }
 
@@ -195,16 +224,10 @@ constexpr long long kIndexBias = 0x4330000000000000;
 
 __attribute__((target("avx512f"))) inline __m512i indices_avx512(__m512d u, const TableRow& row,
                                                                  int k) {
-  const TableSamples& s = *row.samples;
-  const __m512d ux = _mm512_mul_pd(u, _mm512_loadu_pd(s.x + k));
-  const __m512d psi =
-      _mm512_sub_pd(_mm512_add_pd(ux, _mm512_loadu_pd(row.vy + k)), _mm512_loadu_pd(s.phase + k));
-  const __m512d steps = _mm512_mul_pd(psi, _mm512_set1_pd(kStepsPerRadian));
-  const __m512d t = _mm512_mul_pd(steps, _mm512_set1_pd(kTurnsPerStep));
-  const __m512d turns =
-      _mm512_maskz_roundscale_pd(kAll8, t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  const __m512d j = _mm512_add_pd(_mm512_sub_pd(steps, _mm512_mul_pd(_mm512_set1_pd(kTurn), turns)),
-                                  _mm512_set1_pd(kTurn + 0.5));
+  __m512d steps, t, j;
+  phase_steps(u, row, k, steps, t);
+  index_and_half(steps,
+                 _mm512_maskz_roundscale_pd(kAll8, t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), j);
   // j lies in [0, 9785): adding 2^52 rounded towards zero truncates it.
   return _mm512_castpd_si512(_mm512_maskz_add_round_pd(kAll8, j, _mm512_set1_pd(kIndexShift),
                                                        _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
@@ -282,19 +305,16 @@ __attribute__((target("avx512f"))) void table_avx512(const TableRow& row, const 
   add_up(lanes, points, re, im);
 }
 
+constexpr Builds kTableSums{table_baseline, table_avx2, table_avx512};
+#else
+constexpr Builds kTableSums{table_baseline};
+#endif
+
 }  // namespace
 
 void table_sums(Isa isa, const TableRow& row, const double* u, int points, const float* pairs,
                 double* re, double* im) {
-  switch (isa) {
-    case Isa::Avx512:
-      return table_avx512(row, u, points, pairs, re, im);
-    case Isa::Avx2:
-      return table_avx2(row, u, points, pairs, re, im);
-    case Isa::Baseline:
-      break;
-  }
-  table_baseline(row, u, points, pairs, re, im);
+  kTableSums[isa](row, u, points, pairs, re, im);
 }
 
 }  // namespace pattern::kernels

@@ -2,16 +2,18 @@
 
 #include <cmath>
 
+#include "pattern/sine_table.h"
+
 namespace pattern {
 
 namespace {
 
-constexpr int kQuarterTurn = 1223;
-constexpr int kTurn = 4 * kQuarterTurn;                  // 4892 steps per turn
-constexpr int kLargestIndex = 2 * kTurn;                 // 9784
-constexpr double kHalfPi = 1.5707963267949;              // the program's pi / 2
-constexpr double kStepsPerRadian = 778.5859816055503;    // 4892 / (2 pi)
-constexpr double kTurnsPerStep = 0.0002044153720359771;  // 1 / 4892
+constexpr int kQuarterTurn = SineTable::kQuarterTurn;
+constexpr int kTurn = SineTable::kTurn;
+constexpr int kLargestIndex = 2 * kTurn;     // 9784
+constexpr double kHalfPi = 1.5707963267949;  // the program's pi / 2
+constexpr double kStepsPerRadian = SineTable::kStepsPerRadian;
+constexpr double kTurnsPerStep = SineTable::kTurnsPerStep;
 
 }  // namespace
 

@@ -34,9 +34,10 @@ using kernels::Isa;
 // order of summation and of the factor recurrences, far below this.
 constexpr double kOfPeak = 1e-12;
 
+// Every level this processor runs, the baseline first.
 std::vector<Isa> supported_isas() {
   std::vector<Isa> isas;
-  for (Isa isa : {Isa::Baseline, Isa::Avx2, Isa::Avx512}) {
+  for (Isa isa : kernels::kEveryIsa) {
     if (kernels::supported(isa)) isas.push_back(isa);
   }
   return isas;
@@ -96,31 +97,25 @@ class GridMethods : public ::testing::Test {
  protected:
   GridMethods() { SINARRAY(sines); }
 
-  // The fast methods on every instruction set, and one and two threads,
-  // against point by point. The vector instruction sets give the same bits;
-  // for the table transform the baseline does too.
+  // The fast methods on every instruction set this processor runs, the
+  // baseline included, and one and two threads, against point by point.
+  // Every instruction set gives the same bits.
   void expect_agreement(const FrequencyGrid& g, const ApertureSampleSet& s) {
     GridWorkspace ws;
     ws.use_point_by_point(true);
     const std::vector<double> want = powers(g, s, ws, sines);
     ws.use_point_by_point(false);
-    std::optional<std::vector<double>> vector_bits;
-    std::optional<std::vector<double>> table_bits;
+    std::optional<std::vector<double>> first_bits;
     for (Isa isa : supported_isas()) {
-      SCOPED_TRACE(static_cast<int>(isa));
-      ws.use_isa(isa);
+      SCOPED_TRACE(kernels::name(isa));
+      ASSERT_EQ(ws.use_isa(isa), isa);
       ws.set_threads(1);
       const std::vector<double> one = powers(g, s, ws, sines);
       EXPECT_LT(worst_of_peak(one, want), kOfPeak);
       ws.set_threads(2);
       EXPECT_EQ(powers(g, s, ws, sines), one) << "two threads changed the sums";
-      if (g.transform == Transform::Table) {
-        if (!table_bits) table_bits = one;
-        EXPECT_TRUE(same_bits(one, *table_bits)) << "the instruction set changed the sums";
-      } else if (isa != Isa::Baseline) {
-        if (!vector_bits) vector_bits = one;
-        EXPECT_TRUE(same_bits(one, *vector_bits)) << "the instruction set changed the sums";
-      }
+      if (!first_bits) first_bits = one;
+      EXPECT_TRUE(same_bits(one, *first_bits)) << "the instruction set changed the sums";
     }
   }
 
@@ -145,6 +140,7 @@ TEST_F(GridMethods, TheSeparableExactTransformAgreesWithThePointByPointSums) {
       {"three columns", 3, 40, 0.01, 0, 0},
       {"a single row", 60, 1, 0.01, 0.1, 0.1},
       {"two points", 2, 1, 0.01, 0.1, 0.1},
+      {"padded otherwise by the widest tile", 9, 7, 0.02, 0.1, -0.1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,6 +226,24 @@ TEST_F(GridMethods, EvaluationGridsAgreeWithThePointByPointSums) {
   }
 }
 
+// A level this processor does not run would stop the program on an illegal
+// instruction: a request above the machine takes the widest level below it.
+TEST(InstructionSets, ARequestIsCappedAtWhatThisProcessorRuns) {
+  GridWorkspace ws;
+  EXPECT_EQ(ws.isa(), kernels::widest_supported());
+  EXPECT_TRUE(kernels::supported(Isa::Baseline));
+  for (Isa wanted : kernels::kEveryIsa) {
+    SCOPED_TRACE(kernels::name(wanted));
+    const Isa got = ws.use_isa(wanted);
+    EXPECT_EQ(ws.isa(), got);
+    EXPECT_TRUE(kernels::supported(got));
+    EXPECT_LE(got, wanted);
+    if (kernels::supported(wanted)) {
+      EXPECT_EQ(got, wanted);
+    }
+  }
+}
+
 TEST(SinCos, MatchesTheMathsLibraryToTheLastPlace) {
   std::vector<double> angles = {0.0,       -0.0,      core::kPi / 4, -core::kPi / 4, core::kPi / 2,
                                 3.0,       -3.0,      100.0,         -1e5,           1e6,
@@ -241,7 +255,7 @@ TEST(SinCos, MatchesTheMathsLibraryToTheLastPlace) {
   }
   const int n = static_cast<int>(angles.size());
   for (Isa isa : supported_isas()) {
-    SCOPED_TRACE(static_cast<int>(isa));
+    SCOPED_TRACE(kernels::name(isa));
     std::vector<double> s(angles.size()), c(angles.size());
     kernels::sin_cos(isa, angles.data(), n, s.data(), c.data());
     for (int k = 0; k < n; ++k) {
