@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "format/console.h"
 #include "fuzz/fuzz_support.h"
 #include "params/table_display.h"
@@ -43,11 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto model = std::make_unique<pattern::Model>();
   params::load_defaults(model->params);
   int nx = 0, ny = 0;
-  try {
-    std::vector<std::string> typed = {"feeds.arr"};
-    rays::FEEDOFF(model->feeds, nx, ny, model->params.par(40), model->base, lines_of(typed),
-                  console);
-  } catch (const core::FatalError&) {
+  std::vector<std::string> typed_name = {"feeds.arr"};
+  if (rays::FEEDOFF(model->feeds, nx, ny, model->params.par(40), model->base, lines_of(typed_name),
+                    console) == rays::FeedDialogueEnd::InputEnded) {
     return 0;  // the file was refused and the console input ended
   }
   // Edits at the corners of the array and past them, then the field of the
@@ -56,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> typed = {"a 1 1,.5",
                                     "p " + std::to_string(nx) + " " + std::to_string(ny) + " 3.1",
                                     "x 32 1 1", "z 1 0 1", ""};
-  try {
-    rays::define_feed_array(model->params, model->feeds, model->base, lines_of(typed), console);
-  } catch (const core::FatalError&) {
+  if (rays::define_feed_array(model->params, model->feeds, model->base, lines_of(typed), console) ==
+      rays::FeedDialogueEnd::InputEnded) {
     std::abort();  // the edits end with an empty line, so the input never runs out
   }
   format::NoteSink notes;

@@ -49,9 +49,13 @@ inline void keep_small(params::ParameterTable& p) {
 inline run::Operations small_operations(pattern::Model& m, format::Console& console,
                                         plots::PlotPage& page) {
   run::Operations ops = run::program_operations(m, console, page);
-  ops.evaluate = [&m, &console] {
+  ops.feed_dialogue = [&m, &console] {
     keep_small(m.params);
-    return run::evaluate_on_console(m, console);
+    return run::feed_dialogue_on_console(m, console);
+  };
+  ops.evaluate = [&m] {
+    keep_small(m.params);
+    return run::evaluate_on_console(m);
   };
   return ops;
 }
@@ -66,11 +70,11 @@ inline void run_session(const std::string& tail, const std::string& input) {
     auto model = std::make_unique<pattern::Model>();
     plots::PlotPage page(console);
     run::SetupLabels labels;
-    run::start_up(tail, console, *model, labels);
+    if (run::start_up(tail, console, *model, labels) == run::StartUp::InputEnded) return;
     run::Cycle cycle(*model, console, small_operations(*model, console, page));
-    cycle.run();
+    static_cast<void>(cycle.run());  // "q" or the end of the input
   } catch (const core::FatalError&) {
-    // The end of the input, or a file the program could not read or write.
+    // A file the program could not read or write.
   }
 }
 

@@ -1,5 +1,6 @@
 // The one error type that ends the program: an unreadable setup file at
-// start-up, a file that cannot be created, the end of console input.
+// start-up, a file that cannot be created. What the dialogue recovers from is
+// a core::Refusal, and the end of the console input is an outcome of its own.
 #pragma once
 
 #include <stdexcept>

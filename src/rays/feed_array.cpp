@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/numeric.h"
 #include "format/console.h"
 #include "format/printable.h"
@@ -20,18 +19,24 @@ constexpr std::size_t kEditColumns = 50;  // an edit's row, column and value: co
 
 constexpr const char* kNextEntry = ".  Next entry or \"ENTER\" to quit: ";
 
-// The next console line; nullopt, after one console line saying so, when it
+// One console line as the dialogue reads it.
+struct Typed {
+  enum class Kind { Line, Refused, InputEnded };
+  Kind kind = Kind::Line;
+  std::string text;  // the line without trailing blanks, when one was read
+};
+
+// The next console line; Refused, after one console line saying so, when it
 // holds more than the 300 columns read: it is refused whole, never cut.
-std::optional<std::string> read_console(const format::LineSource& input,
-                                        format::RecordSink& console) {
+Typed read_console(const format::LineSource& input, format::RecordSink& console) {
   std::optional<std::string> line = input();
-  if (!line) throw core::FatalError("end of console input");
+  if (!line) return {Typed::Kind::InputEnded, {}};
   std::string typed(format::chomp(*line));
   typed.erase(typed.find_last_not_of(' ') + 1);
-  if (typed.size() <= kLineLength) return typed;
+  if (typed.size() <= kLineLength) return {Typed::Kind::Line, typed};
   console.write("(A)", "  Line ignored: a line of " + std::to_string(typed.size()) +
                            " columns is longer than the 300 read.");
-  return std::nullopt;
+  return {Typed::Kind::Refused, {}};
 }
 
 bool is_blank(std::string_view line) {
@@ -93,7 +98,7 @@ void edit_entry(FeedTable& t, int nx, int ny, const std::string& line,
                 column, value, kNextEntry);
 }
 
-enum class EditEnd { Done, Redefine };
+enum class EditEnd { Done, Redefine, InputEnded };
 
 EditEnd edit_dialogue(FeedTable& t, int nx, int ny, const format::LineSource& input,
                       format::RecordSink& console) {
@@ -102,12 +107,13 @@ EditEnd edit_dialogue(FeedTable& t, int nx, int ny, const format::LineSource& in
       " To modify a parameter of a feed type x,y,z,a or p followed by N(row=x),N(col=y) and the "
       "value (e.g. \"a 2 3,.512\") [\"ENTER\" to quit]: ");
   for (;;) {
-    const std::optional<std::string> typed = read_console(input, console);
-    if (!typed) {
+    const Typed typed = read_console(input, console);
+    if (typed.kind == Typed::Kind::InputEnded) return EditEnd::InputEnded;
+    if (typed.kind == Typed::Kind::Refused) {
       console.write("(A)", " Next entry or \"ENTER\" to quit: ");
       continue;
     }
-    const std::string& line = *typed;
+    const std::string& line = typed.text;
     if (!line.empty() && line.front() == 'A') return EditEnd::Redefine;
     if (line.empty() || line.front() == ' ') return EditEnd::Done;
     edit_entry(t, nx, ny, line, console);
@@ -211,22 +217,23 @@ std::optional<std::string> read_feed_file(const std::string& name, FeedTable& t,
   return std::nullopt;
 }
 
-void definition_dialogue(FeedTable& t, int& nx, int& ny, double lambda,
-                         const params::BaseName& base, const format::LineSource& input,
-                         format::RecordSink& console) {
+FeedDialogueEnd definition_dialogue(FeedTable& t, int& nx, int& ny, double lambda,
+                                    const params::BaseName& base, const format::LineSource& input,
+                                    format::RecordSink& console) {
   for (;;) {
     ++t.definitions;
     console.list("  Offsets, amp's and phases of feed array required.",
                  " Type filename or press ENTER (to generate example): ");
-    const std::optional<std::string> line = read_console(input, console);
-    if (!line) continue;
-    if (is_blank(*line)) {
+    const Typed line = read_console(input, console);
+    if (line.kind == Typed::Kind::InputEnded) return FeedDialogueEnd::InputEnded;
+    if (line.kind == Typed::Kind::Refused) continue;
+    if (is_blank(line.text)) {
       example_array(t, nx, ny, lambda);
-      return;
+      return FeedDialogueEnd::Defined;
     }
     const std::optional<std::string> failure =
-        read_feed_file(feed_file_name(base, *line), t, nx, ny);
-    if (!failure) return;
+        read_feed_file(feed_file_name(base, line.text), t, nx, ny);
+    if (!failure) return FeedDialogueEnd::Defined;
     console.write("(A)", *failure);
   }
 }
@@ -268,20 +275,25 @@ double array_code(double code, ArraySize size) {
   return std::copysign(value, code);
 }
 
-void define_feed_array(params::ParameterTable& p, FeedTable& feeds, const params::BaseName& base,
-                       const format::LineSource& input, format::RecordSink& console) {
+FeedDialogueEnd define_feed_array(params::ParameterTable& p, FeedTable& feeds,
+                                  const params::BaseName& base, const format::LineSource& input,
+                                  format::RecordSink& console) {
   ArraySize size = array_size(p.par(30));
-  FEEDOFF(feeds, size.nx, size.ny, p.par(40), base, input, console);
-  p.par(30) = array_code(p.par(30), size);
+  const FeedDialogueEnd end = FEEDOFF(feeds, size.nx, size.ny, p.par(40), base, input, console);
+  if (end == FeedDialogueEnd::Defined) p.par(30) = array_code(p.par(30), size);
+  return end;
 }
 
-void FEEDOFF(FeedTable& feeds, int& nx, int& ny, double lambda, const params::BaseName& base,
-             const format::LineSource& input, format::RecordSink& console) {
-  if (feeds.definitions != 0 && edit_dialogue(feeds, nx, ny, input, console) == EditEnd::Done) {
-    return;
+FeedDialogueEnd FEEDOFF(FeedTable& feeds, int& nx, int& ny, double lambda,
+                        const params::BaseName& base, const format::LineSource& input,
+                        format::RecordSink& console) {
+  if (feeds.definitions != 0) {
+    const EditEnd edits = edit_dialogue(feeds, nx, ny, input, console);
+    if (edits == EditEnd::Done) return FeedDialogueEnd::Defined;
+    if (edits == EditEnd::InputEnded) return FeedDialogueEnd::InputEnded;
   }
   feeds.definitions = 0;
-  definition_dialogue(feeds, nx, ny, lambda, base, input, console);
+  return definition_dialogue(feeds, nx, ny, lambda, base, input, console);
 }
 
 void example_array(FeedTable& feeds, int nx, int ny, double lambda) {

@@ -25,12 +25,17 @@ ArraySize array_size(double code);
 // first two decimals (0.01 in single precision), ny in the next two.
 double array_code(double code, ArraySize size);
 
+// How the feed-array dialogue ended: with a feed table, or because the
+// console input ended before the table was settled (the program then ends).
+enum class [[nodiscard]] FeedDialogueEnd{Defined, InputEnded};
+
 // The feed-array dialogue for the array that parameter 30 asks for (FEEDOFF
-// with its array size), run before an evaluation; parameter 30 then records
-// the size the dialogue settled (a file may have changed it), the size the
-// evaluation reads back. Throws core::FatalError at the end of the input.
-void define_feed_array(params::ParameterTable& p, FeedTable& feeds, const params::BaseName& base,
-                       const format::LineSource& input, format::RecordSink& console);
+// with its array size), run before an evaluation; once defined, parameter 30
+// records the size the dialogue settled (a file may have changed it), the
+// size the evaluation reads back.
+FeedDialogueEnd define_feed_array(params::ParameterTable& p, FeedTable& feeds,
+                                  const params::BaseName& base, const format::LineSource& input,
+                                  format::RecordSink& console);
 
 // Supplies the feed table for an array of nx rows of ny feeds. While the table
 // has never been defined it asks for a feed-array file, or generates the
@@ -38,12 +43,13 @@ void define_feed_array(params::ParameterTable& p, FeedTable& feeds, const params
 // entries, and "A" defines the table again. Reading a file replaces nx and ny;
 // the example and the edits leave them as they are.
 //
-// `input` reads the console lines; the end of the console input throws
-// core::FatalError. A line that cannot be used is refused with one line and
-// asked for again; a file that cannot be opened or read is named and the
-// definition starts again, with the table as it was.
-void FEEDOFF(FeedTable& feeds, int& nx, int& ny, double lambda, const params::BaseName& base,
-             const format::LineSource& input, format::RecordSink& console);
+// `input` reads the console lines; at the end of the console input the
+// dialogue stops and says so. A line that cannot be used is refused with one
+// line and asked for again; a file that cannot be opened or read is named and
+// the definition starts again, with the table as it was.
+FeedDialogueEnd FEEDOFF(FeedTable& feeds, int& nx, int& ny, double lambda,
+                        const params::BaseName& base, const format::LineSource& input,
+                        format::RecordSink& console);
 
 // The example array: nx rows of ny feeds about half a wavelength apart,
 // centred on the common feed position, amplitude 1, phase alternating between

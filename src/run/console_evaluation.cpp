@@ -3,8 +3,6 @@
 #include <cmath>
 #include <variant>
 
-#include "rays/feed_array.h"
-
 namespace run {
 
 void show(const std::vector<core::Note>& notes, format::RecordSink& console) {
@@ -25,15 +23,17 @@ void show_outcome(const std::variant<pattern::Evaluation, core::Refusal>& outcom
   }
 }
 
-std::variant<pattern::Evaluation, core::Refusal> evaluate_on_console(pattern::Model& m,
-                                                                     format::Console& console) {
+rays::FeedDialogueEnd feed_dialogue_on_console(pattern::Model& m, format::Console& console) {
   params::ParameterTable& p = m.params;
   pattern::settle(p);
-  if (std::optional<core::Refusal> refusal = pattern::grid_refusal(p)) return *refusal;
-  if (p.par(30) != std::trunc(p.par(30))) {
-    rays::define_feed_array(
-        p, m.feeds, m.base, [&console] { return console.read_line(); }, console);
+  if (pattern::grid_refusal(p) || p.par(30) == std::trunc(p.par(30))) {
+    return rays::FeedDialogueEnd::Defined;
   }
+  return rays::define_feed_array(
+      p, m.feeds, m.base, [&console] { return console.read_line(); }, console);
+}
+
+std::variant<pattern::Evaluation, core::Refusal> evaluate_on_console(pattern::Model& m) {
   return pattern::evaluate(m);
 }
 

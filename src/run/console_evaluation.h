@@ -11,6 +11,7 @@
 #include "format/format.h"
 #include "pattern/evaluation.h"
 #include "pattern/model.h"
+#include "rays/feed_array.h"
 
 namespace run {
 
@@ -22,12 +23,15 @@ void show(const core::Refusal& refusal, format::RecordSink& console);
 void show_outcome(const std::variant<pattern::Evaluation, core::Refusal>& outcome,
                   format::RecordSink& console);
 
-// Evaluates the model's parameters: the inputs settled and the pattern grid
-// checked, then, for a fractional parameter 30, the feed-array dialogue on
-// the console (parameter 30 rewritten for the array size it settled), then
-// RTPATTERN. On success the parameter table holds the evaluated table. The
-// notes or the refusal are returned for the dialogue to show.
-std::variant<pattern::Evaluation, core::Refusal> evaluate_on_console(pattern::Model& m,
-                                                                     format::Console& console);
+// The feed-array dialogue due before an evaluation: with the inputs settled
+// and the pattern grid accepted, for a fractional parameter 30, the dialogue
+// on the console (parameter 30 rewritten for the array size it settled).
+// Nothing is asked when the evaluation will refuse the grid.
+rays::FeedDialogueEnd feed_dialogue_on_console(pattern::Model& m, format::Console& console);
+
+// Evaluates the model's parameters (RTPATTERN); on success the parameter
+// table holds the evaluated table. The notes or the refusal are returned for
+// the dialogue to show.
+std::variant<pattern::Evaluation, core::Refusal> evaluate_on_console(pattern::Model& m);
 
 }  // namespace run

@@ -16,9 +16,12 @@ Cycle::Cycle(pattern::Model& m, format::Console& console, Operations ops)
       ops_(std::move(ops)),
       interpreter_(m.params, m.base, console, ops_) {}
 
-int Cycle::run() {
-  while (interpreter_.READPAR(plot_mode_, results_) == Outcome::Output) write_output(plot_mode_);
-  return 0;
+Outcome Cycle::run() {
+  for (;;) {
+    const Outcome outcome = interpreter_.READPAR(plot_mode_, results_);
+    if (outcome != Outcome::Output) return outcome;
+    write_output(plot_mode_);
+  }
 }
 
 // The pass opens the report, has the report writer and the plot page add

@@ -15,10 +15,11 @@ class Cycle {
  public:
   Cycle(pattern::Model& m, format::Console& console, Operations ops);
 
-  // Runs passes until "q"; returns the exit status 0. Throws
-  // core::FatalError when the console input ends. A report or plot file that
-  // cannot be written is said in one console line, and the dialogue goes on.
-  int run();
+  // Runs passes until "q" (Quit) or the end of the console input
+  // (InputEnded; interpreter().input_end() says where). A report or plot
+  // file that cannot be written is said in one console line, and the
+  // dialogue goes on.
+  Outcome run();
 
   const Interpreter& interpreter() const { return interpreter_; }
   const pattern::EvaluationResult& results() const { return results_; }

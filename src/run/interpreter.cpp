@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/errors.h"
 #include "format/printable.h"
 #include "geometry/geometry.h"
 #include "params/parameter_files.h"
@@ -73,20 +72,26 @@ Interpreter::Interpreter(params::ParameterTable& p, const params::BaseName& base
 Outcome Interpreter::READPAR(int& plot_mode, pattern::EvaluationResult& results) {
   results_ = &results;
   plot_mode_ = plot_mode;
+  Next next = Next::Display;
   if (changes_ != 0) {
     // The computed block is shown only for an evaluation that was made.
     const bool evaluated = evaluate();
     if (evaluated) changes_ = 0;
     current_ = evaluated ? -40 : 40;
   }
-  Next next = Next::Display;
-  for (;;) {
+  while (!input_end_) {
     if (next == Next::Display) display();
     if (next == Next::Computed) params::show_computed(p_, console_);
-    next = take(prompt_and_read());
+    const std::optional<std::string> line = prompt_and_read();
+    if (!line) {
+      input_end_ = "the console input ended at the command prompt";
+      break;
+    }
+    next = take(*line);
     if (next == Next::Output || next == Next::Quit) break;
   }
   results_ = nullptr;
+  if (input_end_) return Outcome::InputEnded;
   if (next == Next::Quit) return Outcome::Quit;
   plot_mode = plot_mode_;
   return Outcome::Output;
@@ -112,6 +117,11 @@ optimise::Minimiser Interpreter::minimiser() const {
 }
 
 std::variant<pattern::Evaluation, core::Refusal> Interpreter::trial() {
+  if (ops_.feed_dialogue && ops_.feed_dialogue() == rays::FeedDialogueEnd::InputEnded) {
+    input_end_ = "end of console input";
+    refused_ = true;
+    return core::Refusal{};  // never shown: the dialogue ends
+  }
   std::variant<pattern::Evaluation, core::Refusal> outcome = evaluator()();
   refused_ = std::holds_alternative<core::Refusal>(outcome);
   if (const auto* e = std::get_if<pattern::Evaluation>(&outcome)) *results_ = e->result;
@@ -119,7 +129,9 @@ std::variant<pattern::Evaluation, core::Refusal> Interpreter::trial() {
 }
 
 bool Interpreter::evaluate() {
-  show_outcome(trial(), console_);
+  const std::variant<pattern::Evaluation, core::Refusal> outcome = trial();
+  if (input_end_) return false;
+  show_outcome(outcome, console_);
   return !refused_;
 }
 
@@ -140,13 +152,11 @@ void Interpreter::display() {
   }
 }
 
-std::string Interpreter::prompt_and_read() {
+std::optional<std::string> Interpreter::prompt_and_read() {
   // The entry the number addresses, also with a last digit above 4.
   const double value = params::addresses_table(current_) ? p_[params::index_of(current_)] : 0.0;
   console_.write("(A,I3.2,F9.3,A)", kPrompt, current_, value, "): ");
-  std::optional<std::string> typed = console_.read_line();
-  if (!typed) throw core::FatalError("the console input ended at the command prompt");
-  return *typed;
+  return console_.read_line();
 }
 
 Interpreter::Next Interpreter::take(const std::string& typed) {
@@ -282,6 +292,7 @@ Interpreter::Next Interpreter::pointing(const std::string& line) {
   last_edited_ = n;
   const optimise::PointingRates rates =
       optimise::pointing_rates([this] { return trial(); }, p_, *number);
+  if (input_end_) return Next::Prompt;  // READPAR ends on it
   show(rates.notes, console_);
   switch (rates.end) {
     case optimise::PointingRates::End::FirstRefused:

@@ -3,6 +3,7 @@
 // asks for output files ("g") or quits ("q").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,8 +16,9 @@
 
 namespace run {
 
-// How a call of READPAR ended.
-enum class Outcome { Output, Quit };
+// How a call of READPAR ended: "g", "q", or the end of the console input
+// where the dialogue needed a line (the program then ends with an error).
+enum class Outcome { Output, Quit, InputEnded };
 
 // The magnitude of a grid setting (parameter 31 or 32) truncated towards
 // zero, capped at the pattern table's row count (a larger grid is refused by
@@ -33,9 +35,12 @@ class Interpreter {
               const Operations& ops);
 
   // Runs the dialogue. Returns Output after "g" with the parameters evaluated
-  // and plot_mode set, or Quit after "q". Evaluations land in `results`.
-  // Throws core::FatalError when the console input ends.
+  // and plot_mode set, Quit after "q", or InputEnded when the console input
+  // ended (input_end() then says where). Evaluations land in `results`.
   Outcome READPAR(int& plot_mode, pattern::EvaluationResult& results);
+
+  // Where the console input ended, once READPAR has returned InputEnded.
+  std::optional<std::string_view> input_end() const { return input_end_; }
 
   int change_counter() const { return changes_; }
   int current_number() const { return current_; }
@@ -59,7 +64,7 @@ class Interpreter {
   // realised, or when its last evaluation was refused and is refused again.
   bool results_usable();
   void display();
-  std::string prompt_and_read();
+  std::optional<std::string> prompt_and_read();
   Next take(const std::string& typed);
   Next dispatch(const std::string& line);
   Next reject(std::string_view what);
@@ -88,7 +93,8 @@ class Interpreter {
   double step_ = 0;       // the minimisation step, also used by "o"
   char command_ = ' ';    // first character of the current line
   bool refused_ = false;  // the last evaluation was refused: the computed rows are older
-  int plot_mode_ = 0;     // read by "g"
+  std::optional<std::string_view> input_end_;     // where the console input ended
+  int plot_mode_ = 0;                             // read by "g"
   pattern::EvaluationResult* results_ = nullptr;  // the cycle's results, during READPAR
 };
 

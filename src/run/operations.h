@@ -16,13 +16,16 @@
 #include "params/output_paths.h"
 #include "params/parameter_table.h"
 #include "pattern/evaluation.h"
+#include "rays/feed_array.h"
 
 namespace run {
 
 struct Operations {
-  // One evaluation of the current parameters (RTPATTERN, after the
-  // feed-array dialogue when one is due): its notes or its refusal, which
-  // the dialogue shows.
+  // The feed-array dialogue when one is due before an evaluation; it tells
+  // when the console input ended in it.
+  std::function<rays::FeedDialogueEnd()> feed_dialogue;
+  // One evaluation of the current parameters (RTPATTERN): its notes or its
+  // refusal, which the dialogue shows.
   optimise::TrialEvaluation evaluate;
   // The classical approximations (FORMULAE), written on the report channel.
   std::function<void(format::RecordSink& channel)> formulae;

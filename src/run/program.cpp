@@ -26,7 +26,8 @@ namespace run {
 
 Operations program_operations(pattern::Model& m, format::Console& console, plots::PlotPage& page) {
   Operations ops;
-  ops.evaluate = [&m, &console] { return evaluate_on_console(m, console); };
+  ops.feed_dialogue = [&m, &console] { return feed_dialogue_on_console(m, console); };
+  ops.evaluate = [&m] { return evaluate_on_console(m); };
   ops.formulae = [&m](format::RecordSink& channel) { geometry::FORMULAE(m.params, channel); };
   ops.subshape = [&m](int diameters, format::RecordSink& sink) {
     geometry::SUBSHAPE(m.params, diameters, sink);
@@ -47,6 +48,18 @@ Operations program_operations(pattern::Model& m, format::Console& console, plots
   return ops;
 }
 
+namespace {
+
+// The end of the console input where a line was needed ends the run with an
+// error line and status 1.
+int input_ended(format::Console& console, std::ostream& err, std::string_view where) {
+  console.finish();
+  err << "kavrel: " << where << '\n';
+  return 1;
+}
+
+}  // namespace
+
 int run_program(const std::string& tail, std::istream& in, std::ostream& out, std::ostream& err,
                 const ProgramOptions& options) {
   format::Console console(in, out);
@@ -55,7 +68,9 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
     auto model = std::make_unique<pattern::Model>();
     plots::PlotPage page(console);  // the plot writer and curve drawer, kept for the run
     SetupLabels labels;
-    start_up(tail, console, *model, labels);
+    if (start_up(tail, console, *model, labels) == StartUp::InputEnded) {
+      return input_ended(console, err, "end of console input");
+    }
     Operations ops = program_operations(*model, console, page);
     if (options.pdf) {
       ops.export_plot = [](const params::OutputPaths& paths, format::RecordSink& sink,
@@ -68,9 +83,11 @@ int run_program(const std::string& tail, std::istream& in, std::ostream& out, st
       };
     }
     Cycle cycle(*model, console, std::move(ops));
-    const int status = cycle.run();
+    if (cycle.run() == Outcome::InputEnded) {
+      return input_ended(console, err, *cycle.interpreter().input_end());
+    }
     console.finish();
-    return status;
+    return 0;
   } catch (const core::FatalError& e) {
     console.finish();
     err << "kavrel: " << format::printable(e.what()) << '\n';

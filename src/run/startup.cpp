@@ -7,7 +7,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/errors.h"
 #include "core/version.h"
 #include "format/printable.h"
 #include "params/output_paths.h"
@@ -189,12 +188,13 @@ std::optional<Source> act_on_line(StartState& s, params::BaseName& base, SetupLa
   return Source::SetupFile;
 }
 
-Source prompt(format::Console& console, StartState& s, params::BaseName& base,
-              SetupLabels& labels) {
+// The source the user chose, or nothing when the console input ended first.
+std::optional<Source> prompt(format::Console& console, StartState& s, params::BaseName& base,
+                             SetupLabels& labels) {
   for (;;) {
     console.write("(A)", prompt_text(labels));
     auto typed = console.read_line();
-    if (!typed) throw core::FatalError("end of console input");
+    if (!typed) return std::nullopt;
     std::optional<std::string> line = typed_columns(*typed);
     if (!line) {
       console.list("  Line ignored: ", too_long(*typed), ".");
@@ -258,8 +258,8 @@ void HELPCOMM(format::RecordSink& console) {
   console.list(kHelpQuit, kHelpTabs, kHelpAgain);
 }
 
-void start_up(const std::string& tail, format::Console& console, pattern::Model& m,
-              SetupLabels& labels) {
+StartUp start_up(const std::string& tail, format::Console& console, pattern::Model& m,
+                 SetupLabels& labels) {
   write_banner(console);
   HELPCOMM(console);
   console.list();
@@ -267,7 +267,11 @@ void start_up(const std::string& tail, format::Console& console, pattern::Model&
   StartState s;
   m.base.prefix_length = 0;
   Source source = take_tail(tail, s, m.base, labels, console);
-  if (source == Source::Prompt) source = prompt(console, s, m.base, labels);
+  if (source == Source::Prompt) {
+    const std::optional<Source> chosen = prompt(console, s, m.base, labels);
+    if (!chosen) return StartUp::InputEnded;
+    source = *chosen;
+  }
   if (source == Source::SetupFile) {
     load_setup(s, m, labels, console);
   } else {
@@ -278,6 +282,7 @@ void start_up(const std::string& tail, format::Console& console, pattern::Model&
   if (!params::recompute_aperture_height(m.params)) {
     console.list("  Parameter 42 not computed: parameters 00 to 02 give no finite height.");
   }
+  return StartUp::Ready;
 }
 
 }  // namespace run

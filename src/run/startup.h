@@ -18,12 +18,16 @@ struct SetupLabels {
 // The help text (also printed by "?" and "h").
 void HELPCOMM(format::RecordSink& console);
 
+// How start-up ended: with a setup loaded, or because the console input
+// ended at the setup prompt (the program then ends with an error).
+enum class [[nodiscard]] StartUp{Ready, InputEnded};
+
 // Runs the start-up steps: banner, help, the command-line tail (arguments
 // joined with single blanks, used whole), the setup prompt, loading
 // the setup into m.params, fixing m.base and
-// recomputing parameter 42. Throws core::FatalError when the console input
-// ends or a setup or working file cannot be read.
-void start_up(const std::string& tail, format::Console& console, pattern::Model& m,
-              SetupLabels& labels);
+// recomputing parameter 42. Throws core::FatalError when a setup or working
+// file cannot be read.
+StartUp start_up(const std::string& tail, format::Console& console, pattern::Model& m,
+                 SetupLabels& labels);
 
 }  // namespace run

@@ -214,8 +214,9 @@ std::variant<pattern::Evaluation, core::Refusal> Session::trial() {
     // ENTER at the feed-array dialogue's first question: the example array.
     CapturedConsole console;
     std::vector<std::string> answers = {""};
-    rays::define_feed_array(p, model_->feeds, model_->base, answer_lines(answers),
-                            console.console());
+    // ENTER always settles the example, so the answers never run out.
+    static_cast<void>(rays::define_feed_array(p, model_->feeds, model_->base, answer_lines(answers),
+                                              console.console()));
   }
   std::variant<pattern::Evaluation, core::Refusal> outcome = pattern::evaluate(*model_);
   evaluated_ = std::holds_alternative<pattern::Evaluation>(outcome);
@@ -349,9 +350,8 @@ void Session::read_feed_array(const std::string& path) {
   feeds.definitions = 0;  // a new definition, not the edits of the defined table
   CapturedConsole console;
   std::vector<std::string> answers = {name};
-  try {
-    rays::define_feed_array(p, feeds, folder, answer_lines(answers), console.console());
-  } catch (const core::FatalError&) {
+  if (rays::define_feed_array(p, feeds, folder, answer_lines(answers), console.console()) ==
+      rays::FeedDialogueEnd::InputEnded) {
     // The dialogue asked again after saying why: the lines between its questions.
     const std::vector<std::string> lines = console.lines();
     const std::size_t asked = std::min<std::size_t>(lines.size(), kFeedQuestionLines);

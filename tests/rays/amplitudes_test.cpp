@@ -102,7 +102,8 @@ FieldRun run_array(ParameterTable& p, ApertureSamples& samples, FeedTable& feeds
                    const params::BaseName& base = params::BaseName{}) {
   rays_test::TypedLines lines(std::move(typed));
   format::RecordBuffer console(81);
-  rays::define_feed_array(p, feeds, base, lines.source(), console);
+  EXPECT_EQ(rays::define_feed_array(p, feeds, base, lines.source(), console),
+            rays::FeedDialogueEnd::Defined);
   format::NoteSink notes;
   const auto outcome = rays::AMPLITUDES(p, samples, feeds, notes);
   FieldRun r{{}, console.lines};

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "typed_lines.h"
 
 namespace {
@@ -48,7 +47,7 @@ class FeedDialogue : public ::testing::Test {
 
   void run(std::vector<std::string> lines) {
     rays_test::TypedLines typed(std::move(lines));
-    rays::FEEDOFF(table, nx, ny, lambda, base, typed.source(), console);
+    end = rays::FEEDOFF(table, nx, ny, lambda, base, typed.source(), console);
     lines_read = typed.read();
   }
 
@@ -58,6 +57,7 @@ class FeedDialogue : public ::testing::Test {
   params::BaseName base;
   format::RecordBuffer console{81};
   std::size_t lines_read = 0;
+  rays::FeedDialogueEnd end = rays::FeedDialogueEnd::Defined;
 };
 
 TEST_F(FeedDialogue, AnEditSetsOneEntryAndIsAnsweredWithTheAcceptedRecord) {
@@ -161,15 +161,11 @@ TEST_F(FeedDialogue, CapitalAReturnsToTheDefinitionAndUndefinedTablesStartThere)
   }
 }
 
-TEST_F(FeedDialogue, TheEndOfTheConsoleInputEndsTheProgram) {
+TEST_F(FeedDialogue, TheEndOfTheConsoleInputEndsTheDialogue) {
   for (int definitions : {1, 0}) {
     table.definitions = definitions;
-    try {
-      run({});
-      ADD_FAILURE() << "no error";
-    } catch (const core::FatalError& e) {
-      EXPECT_STREQ(e.what(), "end of console input");
-    }
+    run({});
+    EXPECT_EQ(end, rays::FeedDialogueEnd::InputEnded);
   }
 }
 
@@ -369,7 +365,8 @@ TEST_F(FeedFile, AFileThatFailsHalfwayLeavesTheTableAsItWas) {
   table.amp[1] = 0.25;
   table.x[3] = 0.5;
   const FeedTable before = table;
-  EXPECT_THROW(run({"A", "half.txt"}), core::FatalError);
+  run({"A", "half.txt"});
+  EXPECT_EQ(end, rays::FeedDialogueEnd::InputEnded);
   EXPECT_TRUE(same_entries(table, before));
   EXPECT_EQ(nx, 2);
 }

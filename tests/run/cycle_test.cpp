@@ -70,7 +70,7 @@ TEST_F(EvaluationCycle, EachGWritesTheReportAgainAndNamesBothFiles) {
   format::Console console(in, out);
   run::Cycle cycle(*m, console, ops);
 
-  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_EQ(cycle.run(), run::Outcome::Quit);
   EXPECT_EQ(evaluations, 1);  // the second "g" finds nothing changed
   ASSERT_EQ(passes.size(), 2u);
   EXPECT_EQ(passes[0].plot_mode, 0);
@@ -118,7 +118,7 @@ TEST_F(EvaluationCycle, ThePlotPageAddsToTheOpenReportWhichTheCycleClosesBeforeN
   format::Console console(in, out);
   run::Cycle cycle(*m, console, ops);
 
-  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_EQ(cycle.run(), run::Outcome::Quit);
   EXPECT_EQ(plot_path, "out/dish1.ps");
   EXPECT_EQ(pdf_path, "out/dish1.pdf");
   EXPECT_EQ(testsupport::file_contents("out/dish1.txt"), "report\r\nplot records\r\n");
@@ -149,7 +149,7 @@ TEST_F(EvaluationCycle, APlotFileNotWrittenIsNotNamedAndThePdfStepKnowsIt) {
   format::Console console(in, out);
   run::Cycle cycle(*m, console, ops);
 
-  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_EQ(cycle.run(), run::Outcome::Quit);
   EXPECT_FALSE(told_written);
   EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
   EXPECT_TRUE(fs::exists("RT80_.txt"));  // the report is complete and in place
@@ -171,7 +171,7 @@ TEST_F(EvaluationCycle, AReportThatCannotBeWrittenIsOneLineAndTheDialogueGoesOn)
   format::Console console(in, out);
   run::Cycle cycle(*m, console, ops);
 
-  EXPECT_EQ(cycle.run(), 0);
+  EXPECT_EQ(cycle.run(), run::Outcome::Quit);
   EXPECT_THAT(out.str(), HasSubstr("\n File \"RT80_.txt\" not written: Is a directory\n"));
   EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("See files")));
   EXPECT_EQ(m->params.par(22), 0.05);

@@ -260,9 +260,25 @@ TEST(CommandInterpreter, BlankLinesEvaluateWhileChangesArePending) {
   EXPECT_EQ(occurrences(e.out.str(), "COMPUTED"), 4);
 }
 
-TEST(CommandInterpreter, TheEndOfTheConsoleInputIsFatal) {
+TEST(CommandInterpreter, TheEndOfTheConsoleInputEndsTheDialogueAndSaysWhere) {
   Dialogue d;
-  EXPECT_THROW(d.talk("21 1\n"), core::FatalError);
+  EXPECT_EQ(d.talk("21 1\n"), run::Outcome::InputEnded);
+  EXPECT_EQ(d.interpreter.input_end(), "the console input ended at the command prompt");
+
+  // Ended in the feed-array dialogue before an evaluation: nothing is
+  // evaluated or shown after it, whichever command asked.
+  for (const char* typed : {"21 1\n\n", "21 1\np 20\n", "21 1\ng\n"}) {
+    SCOPED_TRACE(typed);
+    Dialogue f;
+    f.talk("q\n");  // the entry evaluation, before the feed array is due
+    const int evaluations = f.evaluations;
+    f.ops.feed_dialogue = [] { return rays::FeedDialogueEnd::InputEnded; };
+    EXPECT_EQ(f.talk(typed), run::Outcome::InputEnded);
+    EXPECT_EQ(f.interpreter.input_end(), "end of console input");
+    EXPECT_EQ(f.evaluations, evaluations);
+    EXPECT_THAT(f.out.str(), Not(HasSubstr("COMPUTED")));
+    EXPECT_EQ(occurrences(f.out.str(), "Press ?"), 2);  // the edit's prompt and the command's
+  }
 }
 
 TEST(CommandInterpreter, GReturnsThePlotModeAfterEvaluatingPendingChanges) {

@@ -171,6 +171,31 @@ TEST_F(Session, ASetupWithoutFocalLengthSavesAWorkingFileThatReadsBack) {
   EXPECT_THAT(out_again.str(), HasSubstr("\nParameter No  42:  0.00000    "));
 }
 
+// The end of the console input wherever a line is needed ends the run with
+// status 1 and one error line, after the question that went unanswered.
+TEST_F(Session, TheEndOfTheInputEndsTheRunWithAnErrorStatusAfterTheLastQuestion) {
+  struct Case {
+    const char* typed;
+    const char* error;
+    const char* last_shown;
+  };
+  const Case kCases[] = {
+      {"", "kavrel: end of console input\n", "or ENTER for defaults: \n"},
+      {"\n22 0.05\n", "kavrel: the console input ended at the command prompt\n",
+       "(e.g. 22    0.050): \n"},
+      {"\n30 8.02\n\n", "kavrel: end of console input\n", "(to generate example): \n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    std::istringstream in(c.typed);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run::run_program("", in, out, err), 1);
+    EXPECT_EQ(err.str(), c.error);
+    EXPECT_THAT(out.str(), ::testing::EndsWith(c.last_shown));
+  }
+}
+
 TEST_F(Session, AMissingSetupFileOnTheCommandLineEndsTheRunWithAnErrorStatus) {
   std::istringstream in("\nq\n");
   std::ostringstream out;

@@ -94,7 +94,7 @@ class StartUp : public ::testing::Test {
     std::istringstream in(typed);
     std::ostringstream out;
     format::Console console(in, out);
-    run::start_up(tail, console, *m_, labels_);
+    ended_ = run::start_up(tail, console, *m_, labels_);
     std::string screen = out.str();
     const auto help_end = screen.find(kHelpEnd);
     if (help_end == std::string::npos) return {"<no help text>"};
@@ -112,13 +112,14 @@ class StartUp : public ::testing::Test {
   std::optional<CurrentDirectory> cwd_;
   std::unique_ptr<pattern::Model> m_ = std::make_unique<pattern::Model>();
   run::SetupLabels labels_;
+  run::StartUp ended_ = run::StartUp::Ready;  // how the last start() ended
 };
 
 TEST_F(StartUp, BannerAndHelpComeFirst) {
   std::istringstream in("\n");
   std::ostringstream out;
   format::Console console(in, out);
-  run::start_up("", console, *m_, labels_);
+  EXPECT_EQ(run::start_up("", console, *m_, labels_), run::StartUp::Ready);
   const std::string want =
       "\n\n\n\n" + std::string(9, ' ') +
       "GEOMETRY AND OPTICAL PROPERTIES OF CASSEGRAIN RADIO TELESCOPE\n\n" + std::string(19, ' ') +
@@ -310,7 +311,8 @@ TEST_F(StartUp, EndOfConsoleInputEndsTheRun) {
   for (const char* typed : {"", "x\n", "$\n"}) {
     SCOPED_TRACE(typed);
     m_ = std::make_unique<pattern::Model>();
-    EXPECT_THROW(start("", typed), core::FatalError);
+    start("", typed);
+    EXPECT_EQ(ended_, run::StartUp::InputEnded);
   }
 }
 
