@@ -7,9 +7,8 @@
 
 #include "format/format.h"
 #include "geometry/geometry.h"
-#include "rays/amplitude.h"
-#include "rays/amplitudes.h"
 #include "rays/feed_array.h"
+#include "rays/feed_array_field.h"
 #include "rays/worker_pool.h"
 
 namespace {
@@ -20,7 +19,7 @@ void BM_AMPLITUDES(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int N = static_cast<int>(state.range(1));
   rays::WorkerPool pool(static_cast<int>(state.range(2)));
-  rays::TraceWorkspace work(pool);
+  rays::FeedArrayWorkspace work(pool);
   params::ParameterTable p;
   p.par(0) = 80;
   p.par(1) = 10;

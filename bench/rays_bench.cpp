@@ -5,8 +5,8 @@
 
 #include "format/format.h"
 #include "geometry/geometry.h"
-#include "rays/amplitude.h"
 #include "rays/raytrace.h"
+#include "rays/single_feed_field.h"
 
 namespace {
 

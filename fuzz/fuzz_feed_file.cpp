@@ -13,8 +13,8 @@
 #include "fuzz/fuzz_support.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
-#include "rays/amplitudes.h"
 #include "rays/feed_array.h"
+#include "rays/feed_array_field.h"
 
 namespace {
 

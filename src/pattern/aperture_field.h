@@ -7,7 +7,7 @@
 #include "core/notes.h"
 #include "format/note_sink.h"
 #include "pattern/evaluation_state.h"
-#include "rays/amplitude.h"
+#include "rays/aperture.h"
 
 namespace pattern {
 

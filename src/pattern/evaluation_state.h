@@ -6,7 +6,7 @@
 
 #include "params/parameter_table.h"
 #include "pattern/tables.h"
-#include "rays/amplitude.h"
+#include "rays/aperture.h"
 
 namespace pattern {
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "pattern/grid_kernels.h"
-#include "rays/amplitude.h"
+#include "rays/feed_array_field.h"
+#include "rays/single_feed_field.h"
 #include "rays/worker_pool.h"
 
 namespace pattern {
@@ -58,8 +59,9 @@ class GridWorkspace {
   void use_point_by_point(bool on) { point_by_point_ = on; }
 
   rays::WorkerPool& pool() { return pool_; }
-  // The same threads, for tracing the rays of the single-feed aperture field.
-  rays::TraceWorkspace& traces() { return traces_; }
+  // The same threads, for tracing the rays of the aperture fields.
+  rays::SingleFeedWorkspace& single_feed_traces() { return single_feed_traces_; }
+  rays::FeedArrayWorkspace& feed_array_traces() { return feed_array_traces_; }
   ShareScratch& share(int s) { return shares_[static_cast<std::size_t>(s)]; }
 
   // Shared by all shares of one grid.
@@ -71,7 +73,8 @@ class GridWorkspace {
 
  private:
   rays::WorkerPool pool_;
-  rays::TraceWorkspace traces_{pool_};
+  rays::SingleFeedWorkspace single_feed_traces_{pool_};
+  rays::FeedArrayWorkspace feed_array_traces_{pool_};
   kernels::Isa isa_;
   bool point_by_point_ = false;
   std::vector<ShareScratch> shares_;

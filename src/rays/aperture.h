@@ -1,5 +1,6 @@
-// The aperture sample arrays, the reference grid and the feed table. The
-// arrays are indexed from 0 here: ray k (counted from 1) is element k - 1.
+// The aperture sample arrays, the reference grid, the feed table and the sums
+// of an aperture field. The arrays are indexed from 0 here: ray k (counted
+// from 1) is element k - 1.
 #pragma once
 
 #include <array>
@@ -30,6 +31,14 @@ struct ApertureSamples {
   std::vector<core::Stored> grid_x;  // GRIDX: undisturbed grid abscissa, m
   std::vector<core::Stored> grid_y;  // GRIDY: undisturbed grid ordinate, m
   std::vector<core::Stored> ref_amp;  // REFAMP: reference amplitude
+};
+
+// What an aperture field adds up besides its samples, single feed or feed array.
+struct ApertureField {
+  double refpow = 0;  // sum over stored rays of the squared reference amplitude
+  double illpow =
+      0;          // sum over stored rays of the squared amplitude before spilled rays are zeroed
+  int count = 0;  // rays stored
 };
 
 // The feed array: NX rows of NY feeds, feed (i, j) at entry (i - 1) NY + j - 1.

@@ -6,6 +6,7 @@
 #include "core/numeric.h"
 #include "geometry/geometry.h"
 #include "rays/aperture.h"
+#include "rays/traced_grid.h"
 
 namespace rays::field {
 namespace {
@@ -101,29 +102,6 @@ Setup setup(const params::ParameterTable& p) {
   s.x_b = (xs_min + s.xs_max) / 2;
   s.R_b = (s.xs_max - xs_min) / 2;
   return s;
-}
-
-int row_half_count(double D, double h, double x) {
-  return static_cast<int>(std::sqrt((D / 2) * (D / 2) - x * x) / h);
-}
-
-long grid_point_count(double D, int N) {
-  if (!(D > 0 && std::isfinite(D))) return 0;
-  const double h = D / (2 * N + 1);
-  long count = 0;
-  for (int i = -N; i <= N; ++i) count += 2 * row_half_count(D, h, i * h) + 1;
-  return count;
-}
-
-long count_rows(const Setup& s, TraceWorkspace& work) {
-  work.row_start.resize(static_cast<std::size_t>(2 * s.N + 2));
-  long count = 0;
-  for (int i = -s.N; i <= s.N; ++i) {
-    work.row_start[static_cast<std::size_t>(i + s.N)] = count;
-    count += 2 * row_half_count(s.D, s.h, i * s.h) + 1;
-  }
-  work.row_start.back() = count;
-  return count;
 }
 
 Illumination illumination(const Setup& s, double x, double y, double r) {

@@ -3,8 +3,6 @@
 // term of the spillover loss, and the refusals of an unusable grid.
 #pragma once
 
-#include <atomic>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -12,7 +10,6 @@
 #include "core/notes.h"
 #include "format/note_sink.h"
 #include "params/parameter_table.h"
-#include "rays/amplitude.h"
 #include "rays/aperture.h"
 #include "rays/raytrace.h"
 
@@ -61,36 +58,6 @@ void store(ApertureSamples& samples, int k, double x_a, double y_a, double amp, 
 // Derives the setup. Call after GEOMETRY and after both refusals passed.
 Setup setup(const params::ParameterTable& p);
 
-// Half-count M of the grid row at abscissa x: the row runs from -M to M.
-int row_half_count(double D, double h, double x);
-
-// Number of grid points of half-count N over an aperture of diameter D.
-long grid_point_count(double D, int N);
-
-// Fills work.row_start for the grid rows -N .. N; returns the point count.
-long count_rows(const Setup& s, TraceWorkspace& work);
-
-// Calls point(k, x, y) for every grid point (x, y), k counting the points
-// from 0 in grid order, the rows handed out one at a time to `shares` of the
-// workspace's threads. Call count_rows first.
-template <typename Point>
-void for_each_point(const Setup& s, TraceWorkspace& work, int shares, Point point) {
-  const int rows = 2 * s.N + 1;
-  std::atomic<int> next{0};
-  auto job = [&](int) {
-    for (int row = next++; row < rows; row = next++) {
-      const double x = (row - s.N) * s.h;
-      const long first = work.row_start[static_cast<std::size_t>(row)];
-      const long end = work.row_start[static_cast<std::size_t>(row) + 1];
-      const long M = (end - first) / 2;
-      for (long k = first; k < end; ++k) {
-        point(static_cast<std::size_t>(k), x, static_cast<int>(k - first - M) * s.h);
-      }
-    }
-  };
-  work.pool.run(shares, job);
-}
-
 // Feed taper times space attenuation at grid point (x, y) with design-point
 // radius r, and the reference amplitude of the ideal centred system there.
 struct Illumination {
@@ -135,5 +102,18 @@ std::variant<Start, core::Refusal> start(params::ParameterTable& q, format::Note
 std::variant<ApertureField, core::Refusal> finish(params::ParameterTable& p,
                                                   params::ParameterTable& q, const Start& start,
                                                   const LoopSums& sums);
+
+// An aperture field on a working copy q of p: start, then the sums of
+// loop(start) from the grid loop, then finish; p changes only when the field
+// succeeds.
+template <typename Loop>
+std::variant<ApertureField, core::Refusal> run(params::ParameterTable& p, format::NoteSink& notes,
+                                               Loop loop) {
+  params::ParameterTable q = p;
+  const std::variant<Start, core::Refusal> started = start(q, notes);
+  if (const auto* refusal = std::get_if<core::Refusal>(&started)) return *refusal;
+  const Start& st = std::get<Start>(started);
+  return finish(p, q, st, loop(st));
+}
 
 }  // namespace rays::field

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -13,9 +14,9 @@
 
 #include "designs.h"
 #include "params/table_display.h"
-#include "rays/amplitude.h"
-#include "rays/amplitudes.h"
 #include "rays/feed_array.h"
+#include "rays/feed_array_field.h"
+#include "rays/single_feed_field.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ void take(const Outcome& outcome, format::NoteSink& notes, FieldRun& r) {
   }
 }
 
-FieldRun run(const ParameterTable& start, ApertureSamples& samples, rays::TraceWorkspace* work) {
+FieldRun run(const ParameterTable& start, ApertureSamples& samples,
+             rays::SingleFeedWorkspace* work) {
   FieldRun r{std::nullopt, start, {}};
   format::NoteSink notes;
   take(rays::AMPLITUDE(r.p, samples, notes, work), notes, r);
@@ -116,7 +118,7 @@ TEST(TracedGrid, TwoThreadsGiveTheSameBitsAsOne) {
        false, true},
   };
   rays::WorkerPool pool(2);
-  rays::TraceWorkspace work(pool);
+  rays::SingleFeedWorkspace work(pool);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ApertureSamples serial, parallel;
@@ -154,7 +156,7 @@ TEST(TracedGrid, KeptSubreflectorHitsFollowEveryChangeThatMovesThem) {
       {"the feed back", [](ParameterTable& p) { p.par(22) = 0; }},
   };
   rays::WorkerPool pool(2);
-  rays::TraceWorkspace work(pool);
+  rays::SingleFeedWorkspace work(pool);
   ParameterTable p = perturbed(rays_test::kOffset, 20, [](ParameterTable&) {});
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
@@ -165,10 +167,78 @@ TEST(TracedGrid, KeptSubreflectorHitsFollowEveryChangeThatMovesThem) {
   }
 }
 
+// Each tracing input changed alone, from a workspace whose kept hits have
+// been moved aside: a field that came from the kept hits cannot pass for a
+// fresh trace. Every input but the feed offsets must find the hits again
+// (a sign of zero is a change); the feed offsets alone must trace over the
+// kept hits, and without the poison give the same bits as a fresh trace.
+TEST(TracedGrid, OnlyTheFeedOffsetsReuseTheKeptSubreflectorHits) {
+  const struct {
+    const char* name;
+    params::ParamNo number;
+    double value;
+    bool reuses;
+  } changes[] = {
+      {"dish diameter", 0, 12.5, false},
+      {"dish offset", 1, 0.6, false},
+      {"focal length", 2, 5, false},
+      {"subreflector size", 3, 0.95, false},
+      {"secondary focus", 4, 0.35, false},
+      {"subreflector sideways", 10, 0.02, false},
+      {"subreflector across", 11, 0.01, false},
+      {"subreflector along the axis", 12, -0.03, false},
+      {"subreflector x-tilt", 13, 0.4, false},
+      {"subreflector x-tilt of -0", 13, -0.0, false},
+      {"subreflector y-tilt", 14, -0.3, false},
+      {"grid", 30, 21, false},
+      {"aperture plane", 42, -4.4, false},
+      {"rotation centre", 44, 0, false},
+      {"feed sideways", 20, 0.03, true},
+      {"feed across", 21, -0.02, true},
+      {"feed along the axis", 22, 0.05, true},
+  };
+  rays::WorkerPool pool(2);
+  const ParameterTable start = perturbed(rays_test::kOffset, 20, [](ParameterTable&) {});
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    ParameterTable changed = start;
+    changed.par(c.number) = c.value;
+    ApertureSamples fresh_samples, kept_samples, start_samples;
+    const FieldRun fresh = run(changed, fresh_samples, nullptr);
+
+    rays::SingleFeedWorkspace clean(pool);
+    run(start, start_samples, &clean);
+    expect_same(run(changed, kept_samples, &clean), fresh, kept_samples, fresh_samples);
+
+    rays::SingleFeedWorkspace poisoned(pool);
+    run(start, start_samples, &poisoned);
+    for (rays::SubreflectorHit& hit : poisoned.hits) hit.x += 0.001;
+    const FieldRun kept = run(changed, kept_samples, &poisoned);
+    if (c.reuses) {
+      EXPECT_FALSE(same_bits(kept_samples.x, fresh_samples.x));
+    } else {
+      expect_same(kept, fresh, kept_samples, fresh_samples);
+    }
+  }
+}
+
+// A NaN among the inputs equals itself bit for bit: the hits it gave are
+// kept, as a fresh trace would give the same NaNs again.
+TEST(TracedGrid, KeptHitsInputsCompareByTheirBits) {
+  const ParameterTable p = perturbed(rays_test::kOffset, 20, [](ParameterTable&) {});
+  const rays::field::Setup s = rays::field::setup(p);
+  rays::TraceSystem nan = rays::trace_system(p);
+  nan.alpha_x = std::nan("");
+  rays::TraceSystem negative_zero = rays::trace_system(p);
+  negative_zero.dy_s = -0.0;
+  EXPECT_EQ(rays::hit_inputs(s, nan), rays::hit_inputs(s, nan));
+  EXPECT_NE(rays::hit_inputs(s, negative_zero), rays::hit_inputs(s, rays::trace_system(p)));
+}
+
 // A feed array traced on two threads: every grid point sums the rays of all
 // feeds apart from the others, then the points are taken in grid order.
 FieldRun run_array(const ParameterTable& start, ApertureSamples& samples, int n,
-                   rays::TraceWorkspace* work) {
+                   rays::FeedArrayWorkspace* work) {
   FieldRun r{std::nullopt, start, {}};
   rays::FeedTable feeds;
   rays::example_array(feeds, n, n, 0.06);
@@ -204,7 +274,7 @@ TEST(TracedGrid, AFeedArrayOnTwoThreadsGivesTheSameBitsAsOnOne) {
        2, true},
   };
   rays::WorkerPool pool(2);
-  rays::TraceWorkspace work(pool);
+  rays::FeedArrayWorkspace work(pool);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ApertureSamples serial, parallel;

@@ -10,8 +10,8 @@
 #include "params/table_display.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
-#include "rays/amplitudes.h"
 #include "rays/feed_array.h"
+#include "rays/feed_array_field.h"
 #include "support/designs.h"
 
 namespace pattern {

@@ -1,4 +1,4 @@
-#include "rays/amplitudes.h"
+#include "rays/feed_array_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "core/numeric.h"
 #include "rays/field_steps.h"
 #include "rays/raytrace.h"
+#include "rays/traced_grid.h"
 
 namespace rays {
 namespace {
@@ -110,43 +111,35 @@ void take_point(const Array& a, const ArrayPoint& point, long k, double x, doubl
   ++sums.field.count;
 }
 
-// The grid loop: by increasing x, within one x by increasing y, each point
-// taken with point_of(k, x, y) for grid point k (counted from 0).
+// The grid loop, each point taken with point_of(k, x, y) for grid point k.
 template <typename PointOf>
 field::LoopSums take_grid(const Array& a, PointOf point_of, ApertureSamples& samples,
                           format::NoteSink& notes) {
   field::LoopSums sums;
-  std::size_t k = 0;
-  for (int i = -a.s.N; i <= a.s.N; ++i) {
-    const double x = i * a.s.h;
-    const int M = field::row_half_count(a.s.D, a.s.h, x);
-    for (int j = -M; j <= M; ++j, ++k) {
-      const double y = j * a.s.h;
-      take_point(a, point_of(k, x, y), static_cast<long>(k), x, y, samples, sums, notes);
-    }
-  }
+  field::walk_grid(a.s, [&](std::size_t k, double x, double y) {
+    take_point(a, point_of(k, x, y), static_cast<long>(k), x, y, samples, sums, notes);
+  });
   return sums;
 }
 
 // Traces the feeds' rays of every grid point on the workspace's threads, the
 // rows handed out one at a time, then takes the points in grid order.
 field::LoopSums traced_grid_loop(const Array& a, ApertureSamples& samples, format::NoteSink& notes,
-                                 TraceWorkspace& work) {
-  const auto count = static_cast<std::size_t>(field::count_rows(a.s, work));
-  if (work.array_points.size() < count) work.array_points.resize(count);
-  field::for_each_point(a.s, work, work.pool.threads(), [&](std::size_t k, double x, double y) {
-    work.array_points[k] = trace_point(a, x, y);
-  });
+                                 FeedArrayWorkspace& work) {
+  const auto trace = [&](std::size_t k, double x, double y) {
+    work.points[k] = trace_point(a, x, y);
+  };
+  field::trace_grid(a.s, work.threads, static_cast<long>(a.feeds.size()), trace, work.points);
   const auto traced = [&](std::size_t k, double, double) -> const ArrayPoint& {
-    return work.array_points[k];
+    return work.points[k];
   };
   return take_grid(a, traced, samples, notes);
 }
 
 field::LoopSums grid_loop(const Array& a, ApertureSamples& samples, format::NoteSink& notes,
-                          TraceWorkspace* work) {
+                          FeedArrayWorkspace* work) {
   const long rays = field::grid_point_count(a.s.D, a.s.N) * static_cast<long>(a.feeds.size());
-  if (work && work->pool.threads() > 1 && rays >= kParallelRays)
+  if (work && field::tracing_shares(work->threads.pool, rays) > 1)
     return traced_grid_loop(a, samples, notes, *work);
   const auto trace = [&](std::size_t, double x, double y) { return trace_point(a, x, y); };
   return take_grid(a, trace, samples, notes);
@@ -188,15 +181,11 @@ std::variant<ApertureField, core::Refusal> array_field(params::ParameterTable& p
                                                        ApertureSamples& samples,
                                                        const FeedTable& feeds, int k,
                                                        format::NoteSink& notes,
-                                                       TraceWorkspace* work) {
-  params::ParameterTable q = p;  // copied back only when the field succeeds
-  const std::variant<field::Start, core::Refusal> started = field::start(q, notes);
-  if (const auto* refusal = std::get_if<core::Refusal>(&started)) return *refusal;
-  const field::Start& st = std::get<field::Start>(started);
-  const std::vector<Feed> array = array_feeds(feeds, st.system, k);
-  const field::LoopSums sums =
-      grid_loop({st.s, st.system, array, amplitude_sum(feeds, k)}, samples, notes, work);
-  return field::finish(p, q, st, sums);
+                                                       FeedArrayWorkspace* work) {
+  return field::run(p, notes, [&](const field::Start& st) {
+    const std::vector<Feed> array = array_feeds(feeds, st.system, k);
+    return grid_loop({st.s, st.system, array, amplitude_sum(feeds, k)}, samples, notes, work);
+  });
 }
 
 }  // namespace
@@ -205,7 +194,7 @@ std::variant<ApertureField, core::Refusal> AMPLITUDES(params::ParameterTable& p,
                                                       ApertureSamples& samples,
                                                       const FeedTable& feeds,
                                                       format::NoteSink& notes,
-                                                      TraceWorkspace* work) {
+                                                      FeedArrayWorkspace* work) {
   const ArraySize size = array_size(p.par(30));
   const int k = size.nx * size.ny;
   if (auto line = table_refusal(feeds, k)) return core::Refusal{*line};

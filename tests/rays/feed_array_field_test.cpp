@@ -1,4 +1,4 @@
-#include "rays/amplitudes.h"
+#include "rays/feed_array_field.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,10 @@
 
 #include "core/numeric.h"
 #include "designs.h"
-#include "rays/amplitude.h"
 #include "rays/field_steps.h"
 #include "rays/raytrace.h"
+#include "rays/single_feed_field.h"
+#include "rays/traced_grid.h"
 #include "typed_lines.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rays/amplitude.h"
+#include "rays/single_feed_field.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "designs.h"
 #include "rays/field_steps.h"
 #include "rays/raytrace.h"
+#include "rays/traced_grid.h"
 #include "support/parameter_settings.h"
 
 namespace {

@@ -1,9 +1,10 @@
-#include "rays/amplitude.h"
+#include "rays/single_feed_field.h"
 
-#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "core/numeric.h"
 #include "rays/field_steps.h"
@@ -30,21 +31,6 @@ DesignPoint design_point(const field::Setup& s, double x, double y) {
 RayResult trace_point(const field::Setup& s, const TraceSystem& system, double x, double y) {
   const DesignPoint d = design_point(s, x, y);
   return RAYTRACE(system, d.r, d.phi);
-}
-
-// Everything the subreflector hits of a grid depend on: the grid and the
-// subreflector with its offsets, tilts and rotation centre.
-std::array<double, 19> hit_inputs(const field::Setup& s, const TraceSystem& t) {
-  return {s.x_c,     s.h,    s.D,   static_cast<double>(s.N),
-          t.f,       t.a,    t.c,   t.b2,
-          t.alpha_x, t.s_x,  t.c_x, t.alpha_y,
-          t.s_y,     t.c_y,  t.x_p, t.z_p,
-          t.dx_s,    t.dy_s, t.dz_s};
-}
-
-// Bitwise equality, so that -0 differs from 0 and a NaN equals itself.
-bool same_bits(const std::array<double, 19>& a, const std::array<double, 19>& b) {
-  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 // Grid point (x, y) with its traced ray: blockage, phase, illumination,
@@ -81,21 +67,14 @@ void take_point(const field::Setup& s, const RayResult& ray, long k, double x, d
   ++sums.field.count;
 }
 
-// The grid loop: by increasing x, within one x by increasing y, each point
-// taken with the ray ray_of(k, x, y) of grid point k (counted from 0).
+// The grid loop, each point taken with the ray ray_of(k, x, y) of grid point k.
 template <typename RayOf>
 field::LoopSums take_grid(const field::Setup& s, RayOf ray_of, ApertureSamples& samples,
                           format::NoteSink& notes) {
   field::LoopSums sums;
-  std::size_t k = 0;
-  for (int i = -s.N; i <= s.N; ++i) {
-    const double x = i * s.h;
-    const int M = field::row_half_count(s.D, s.h, x);
-    for (int j = -M; j <= M; ++j, ++k) {
-      const double y = j * s.h;
-      take_point(s, ray_of(k, x, y), static_cast<long>(k), x, y, samples, sums, notes);
-    }
-  }
+  field::walk_grid(s, [&](std::size_t k, double x, double y) {
+    take_point(s, ray_of(k, x, y), static_cast<long>(k), x, y, samples, sums, notes);
+  });
   return sums;
 }
 
@@ -105,35 +84,31 @@ field::LoopSums grid_loop(const field::Setup& s, const TraceSystem& system,
   return take_grid(s, trace, samples, notes);
 }
 
-// Traces every grid point's ray into work.rays, the rows handed out one at a
-// time to `shares` of the pool's threads; the subreflector hits are found
-// again only when what they depend on has changed.
-void trace_grid(const field::Setup& s, const TraceSystem& system, TraceWorkspace& work,
-                int shares) {
-  const std::array<double, 19> inputs = hit_inputs(s, system);
-  const bool known = work.hits_kept && same_bits(inputs, work.hits_from);
-  field::for_each_point(s, work, shares, [&](std::size_t k, double x, double y) {
+// Traces every grid point's ray into work.rays (on the workspace's threads
+// when the grid is large); the subreflector hits are found again only when
+// what they depend on has changed.
+void trace_rays(const field::Setup& s, const TraceSystem& system, SingleFeedWorkspace& work) {
+  const HitInputs inputs = hit_inputs(s, system);
+  const bool known = work.hits_from == inputs;
+  work.hits_from.reset();  // while the hits are being overwritten
+  const auto trace = [&](std::size_t k, double x, double y) {
     SubreflectorHit& hit = work.hits[k];
     if (!known) {
       const DesignPoint d = design_point(s, x, y);
       hit = subreflector_hit(system, d.r, d.phi);
     }
     work.rays[k] = RAYTRACE(system, hit);
-  });
+  };
+  field::trace_grid(s, work.threads, 1, trace, work.rays, work.hits);
   work.hits_from = inputs;
-  work.hits_kept = true;
 }
 
-// The grid loop with the rays traced first (on the workspace's threads when
-// the grid is large), then taken in the same order as grid_loop takes them.
+// The grid loop with the rays traced first, then taken in the same order as
+// grid_loop takes them.
 field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& system,
                                  ApertureSamples& samples, format::NoteSink& notes,
-                                 TraceWorkspace& work) {
-  const long count = field::count_rows(s, work);
-  const auto points = static_cast<std::size_t>(count);
-  if (work.rays.size() < points) work.rays.resize(points);
-  if (work.hits.size() < points) work.hits.resize(points);
-  trace_grid(s, system, work, count < kParallelRays ? 1 : work.pool.threads());
+                                 SingleFeedWorkspace& work) {
+  trace_rays(s, system, work);
   const auto traced = [&](std::size_t k, double, double) -> const RayResult& {
     return work.rays[k];
   };
@@ -142,17 +117,33 @@ field::LoopSums traced_grid_loop(const field::Setup& s, const TraceSystem& syste
 
 }  // namespace
 
+// The tracer's inputs are compared as a whole, by their bits: TraceSystem
+// holds doubles only, so it has no padding.
+static_assert(std::is_trivially_copyable_v<TraceSystem> &&
+              sizeof(TraceSystem) % sizeof(std::uint64_t) == 0 &&
+              alignof(TraceSystem) == alignof(std::uint64_t));
+
+HitInputs hit_inputs(const field::Setup& s, const TraceSystem& system) {
+  TraceSystem hits_system = system;
+  hits_system.dx_f = 0;
+  hits_system.dy_f = 0;
+  hits_system.dz_f = 0;
+  HitInputs in;
+  in.system = std::bit_cast<decltype(in.system)>(hits_system);
+  in.grid = {std::bit_cast<std::uint64_t>(s.D), std::bit_cast<std::uint64_t>(s.h),
+             std::bit_cast<std::uint64_t>(s.x_c)};
+  in.N = s.N;
+  return in;
+}
+
 std::variant<ApertureField, core::Refusal> AMPLITUDE(params::ParameterTable& p,
                                                      ApertureSamples& samples,
                                                      format::NoteSink& notes,
-                                                     TraceWorkspace* work) {
-  params::ParameterTable q = p;  // copied back only when the evaluation succeeds
-  const std::variant<field::Start, core::Refusal> started = field::start(q, notes);
-  if (const auto* refusal = std::get_if<core::Refusal>(&started)) return *refusal;
-  const field::Start& st = std::get<field::Start>(started);
-  const field::LoopSums sums = work ? traced_grid_loop(st.s, st.system, samples, notes, *work)
-                                    : grid_loop(st.s, st.system, samples, notes);
-  return field::finish(p, q, st, sums);
+                                                     SingleFeedWorkspace* work) {
+  return field::run(p, notes, [&](const field::Start& st) {
+    return work ? traced_grid_loop(st.s, st.system, samples, notes, *work)
+                : grid_loop(st.s, st.system, samples, notes);
+  });
 }
 
 }  // namespace rays
