@@ -23,6 +23,7 @@
 #include "optimise/offsets_and_pointing.h"
 #include "params/parameter_table.h"
 #include "params/table_display.h"
+#include "pattern/grid_request.h"
 #include "pattern/grid_transform.h"
 #include "pattern/instruction_sets.h"
 #include "pattern/model.h"
@@ -167,15 +168,14 @@ void BM_Pass(benchmark::State& state, Case c, bool point_by_point, int threads,
   m->workspace.transforms.set_threads(threads);
   if (level) m->workspace.transforms.use_isa(*level);
   const auto& p = m->params;
-  const int nu = static_cast<int>(std::abs(p.par(31))), nv = static_cast<int>(std::abs(p.par(32)));
+  const pattern::GridRequest request = pattern::grid_request(p);
+  const int nu = request.nu, nv = request.nv;
   const double to_rad = 2 * core::kPi / p.par(0);  // lambda/D units to rad/m
   std::vector<double> u, v, power(static_cast<std::size_t>((nu + 1) * (nv + 1)));
   for (int i = 0; i <= nu; ++i) u.push_back(2 * p.par(33) * to_rad * (i - nu / 2) / nu);
   for (int j = 0; j <= nv; ++j) v.push_back(2 * p.par(34) * to_rad * (j - nv / 2) / nv);
   const auto& a = m->tables.aperture;
-  const pattern::FrequencyGrid grid{
-      u, v, r->u_c * to_rad, r->v_c * to_rad,
-      c == Case::Optimisation ? pattern::Transform::Table : pattern::Transform::Exact};
+  const pattern::FrequencyGrid grid{u, v, r->u_c * to_rad, r->v_c * to_rad, request.actual};
   const pattern::ApertureSampleSet rays{a.x, a.y, a.amp, a.phase, r->ray_count, true};
   for (auto _ : state) {
     pattern::grid_power(grid, rays, m->workspace.sines, m->workspace.transforms, power);

@@ -9,6 +9,7 @@
 
 #include "core/numeric.h"
 #include "geometry/formulae.h"
+#include "pattern/grid_request.h"
 #include "rays/feed_array.h"
 
 namespace output {
@@ -261,14 +262,14 @@ void pattern_block(const pattern::PatternTable& t, const CycleValues& v, format:
 
 CycleValues cycle_values(const params::ParameterTable& p, const pattern::EvaluationResult& results,
                          int plot_mode) {
-  constexpr int kRows = pattern::PatternTable::kRows;
   CycleValues v;
   v.plot_mode = plot_mode;
   v.peak_power = std::abs(results.p_max);
   v.frequency = 0.299792458 / p.par(40);
-  v.nu = truncated(std::abs(p.par(31)), 0, kRows);
-  v.nv = truncated(std::abs(p.par(32)), 0, kRows);
-  v.pattern_points = (v.nu + 1) * (v.nv + 1);
+  const pattern::GridRequest grid = pattern::grid_request(p);
+  v.nu = grid.nu;
+  v.nv = grid.nv;
+  v.pattern_points = grid.points();
   const double d = p.par(0), x = p.par(1), f = p.par(2);
   v.rim_distance = p.par(3) * (f / (d + x) + (d + x) / (4 * f));
   v.bins_code = (std::abs(p.par(31)) + 1) + (std::abs(p.par(32)) + 1) * 0.001;

@@ -10,6 +10,7 @@
 #include "pattern/aperture_field.h"
 #include "pattern/beam_figures.h"
 #include "pattern/evaluation_state.h"
+#include "pattern/grid_request.h"
 #include "pattern/grid_transform.h"
 #include "pattern/peak.h"
 #include "rays/raytrace.h"
@@ -40,13 +41,12 @@ void make_even(double& count) {
 // The grid of parameters 31 to 34, or nullopt when it and its fine v-scan do
 // not fit the pattern table.
 std::optional<PatternGrid> pattern_grid(const params::ParameterTable& p) {
-  const double nu = std::trunc(std::abs(p.par(31)));
-  const double nv = std::trunc(std::abs(p.par(32)));
-  if (!((nu + 1) * (nv + 1) + nu + 1 <= PatternTable::kRows)) return std::nullopt;
+  const GridRequest request = grid_request(p);
+  if (!(request.points() + request.nu + 1 <= PatternTable::kRows)) return std::nullopt;
   PatternGrid g;
-  g.nu = static_cast<int>(nu);
-  g.nv = static_cast<int>(nv);
-  g.count = (g.nu + 1) * (g.nv + 1);
+  g.nu = request.nu;
+  g.nv = request.nv;
+  g.count = request.points();
   g.centre = g.count / 2;
   const double radius = p.par(0) / 2;
   g.u_step = kTwoPi * p.par(33) / radius / std::max(g.nu, 1);
@@ -83,10 +83,6 @@ void trace_central_ray(EvaluationContext& m, EvaluationState& s, EvaluationResul
   s.v_c = kTwoPi * ray.e_y / p.par(40);
 }
 
-Transform transform_for(double count_parameter) {
-  return count_parameter > 0 ? Transform::Exact : Transform::Table;
-}
-
 ApertureSampleSet actual_rays(const rays::ApertureSamples& a, int n, bool phased) {
   return {a.x, a.y, a.amp, a.phase, n, phased};
 }
@@ -94,7 +90,7 @@ ApertureSampleSet actual_rays(const rays::ApertureSamples& a, int n, bool phased
 // Reference pattern over half the grid, mirrored through the centre.
 void reference_pattern(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s) {
   const int half = g.nu / 2 + 1;
-  const FrequencyGrid grid{std::span(g.u).first(half), g.v, 0, 0, transform_for(m.params.par(31))};
+  const FrequencyGrid grid{std::span(g.u).first(half), g.v, 0, 0, grid_request(m.params).reference};
   const rays::ApertureSamples& a = m.aperture;
   std::vector<double> power(half * (g.nv + 1));
   m.reference_sums.grid_power(grid, {a.grid_x, a.grid_y, a.ref_amp, {}, s.field.count, false},
@@ -112,7 +108,7 @@ void reference_pattern(EvaluationContext& m, const PatternGrid& g, const Evaluat
 
 // The phaseless pattern: the whole grid, or with reference index 2 the centre only.
 void phaseless_pattern(EvaluationContext& m, const PatternGrid& g, const EvaluationState& s) {
-  const Transform tr = transform_for(m.params.par(31));
+  const Transform tr = grid_request(m.params).reference;
   const ApertureSampleSet rays = actual_rays(m.aperture, s.field.count, false);
   if (s.reference == 2) {
     const double u0[] = {g.u[g.nu / 2]};
@@ -138,7 +134,7 @@ void pattern_pass(EvaluationContext& m, const PatternGrid& g, EvaluationState& s
     }
   }
   std::vector<double> power(g.count);
-  grid_power({g.u, g.v, s.u_c, s.v_c, transform_for(m.params.par(32))},
+  grid_power({g.u, g.v, s.u_c, s.v_c, grid_request(m.params).actual},
              actual_rays(m.aperture, s.field.count, true), m.sines, m.transforms, power);
   s.p_max = 0;
   s.k_max = 0;

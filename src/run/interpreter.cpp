@@ -10,6 +10,7 @@
 #include "geometry/geometry.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
+#include "pattern/grid_request.h"
 #include "pattern/model.h"
 #include "run/console_evaluation.h"
 #include "run/startup.h"
@@ -54,16 +55,6 @@ std::string no_such_parameter(long long n) {
 }
 
 }  // namespace
-
-int truncated_magnitude(double v) {
-  const double a = std::fabs(v);
-  constexpr int kCap = pattern::PatternTable::kRows;
-  return a < kCap ? static_cast<int>(a) : kCap;
-}
-
-int pattern_point_count(const params::ParameterTable& p) {
-  return (truncated_magnitude(p.par(31)) + 1) * (truncated_magnitude(p.par(32)) + 1);
-}
 
 Interpreter::Interpreter(params::ParameterTable& p, const params::BaseName& base,
                          format::Console& console, const Operations& ops)
@@ -256,7 +247,7 @@ Interpreter::Next Interpreter::save(const std::string& line) {
   }
   if (!results_usable()) return Next::Prompt;
   if (ops_.outputarr) {
-    ops_.outputarr(code, results_->ray_count, pattern_point_count(p_), console_);
+    ops_.outputarr(code, results_->ray_count, pattern::grid_request(p_).points(), console_);
   } else {
     not_available(console_, "data files");
   }

@@ -20,15 +20,6 @@ namespace run {
 // where the dialogue needed a line (the program then ends with an error).
 enum class Outcome { Output, Quit, InputEnded };
 
-// The magnitude of a grid setting (parameter 31 or 32) truncated towards
-// zero, capped at the pattern table's row count (a larger grid is refused by
-// the evaluation).
-int truncated_magnitude(double v);
-
-// The pattern point count (Nu + 1) (Nv + 1) of the grid set by parameters 31
-// and 32 (Nu, Nv: their magnitudes truncated towards zero).
-int pattern_point_count(const params::ParameterTable& p);
-
 class Interpreter {
  public:
   Interpreter(params::ParameterTable& p, const params::BaseName& base, format::Console& console,

@@ -16,6 +16,7 @@
 #include "params/output_paths.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
+#include "pattern/grid_request.h"
 #include "pattern/grid_transform.h"
 #include "pattern/model.h"
 #include "pattern/rtpattern.h"
@@ -116,12 +117,6 @@ std::string label_of(const std::string& path) {
 
 bool names_working_file(const std::string& path) {
   return params::names_working_file(std::filesystem::path(path).filename().string());
-}
-
-// The table transform when parameter 32 is not greater than zero, as for the
-// actual pattern of an evaluation.
-pattern::Transform pattern_transform(const params::ParameterTable& p) {
-  return p.par(32) > 0 ? pattern::Transform::Exact : pattern::Transform::Table;
 }
 
 template <typename T>
@@ -322,10 +317,10 @@ BeamMap Session::beam_map(int size, double extent) {
   for (int i = 0; i < size; ++i) axis[static_cast<std::size_t>(i)] = step * (i - (size - 1) / 2.0);
   map.power.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
   const rays::ApertureSamples& a = m.tables.aperture;
-  pattern::grid_power(
-      {axis, axis, result_.u_c * to_radians, result_.v_c * to_radians, pattern_transform(p)},
-      {a.x, a.y, a.amp, a.phase, result_.ray_count, true}, m.workspace.sines,
-      m.workspace.transforms, map.power);
+  pattern::grid_power({axis, axis, result_.u_c * to_radians, result_.v_c * to_radians,
+                       pattern::grid_request(p).actual},
+                      {a.x, a.y, a.amp, a.phase, result_.ray_count, true}, m.workspace.sines,
+                      m.workspace.transforms, map.power);
   return map;
 }
 

@@ -450,14 +450,4 @@ TEST(CommandInterpreter, HelpApproximationsAndMissingOperations) {
   }
 }
 
-TEST(PatternPoints, ComeFromTheTruncatedGridMagnitudes) {
-  params::ParameterTable p;
-  p.par(31) = -24.9;
-  p.par(32) = 10.2;
-  EXPECT_EQ(run::pattern_point_count(p), 25 * 11);
-  p.par(31) = 1e300;
-  p.par(32) = std::nan("");
-  EXPECT_GT(run::pattern_point_count(p), 0);
-}
-
 }  // namespace
