@@ -3,6 +3,7 @@ parameters by number and name, refusals as exceptions, arrays and threads."""
 
 import math
 import pickle
+import sys
 import threading
 import time
 
@@ -206,8 +207,11 @@ def test_two_sessions_on_two_threads_match_their_evaluations_one_after_the_other
 
 
 def test_an_evaluation_lets_other_python_threads_run():
+    # With a switch interval far longer than the evaluation, no other thread
+    # runs while the evaluating thread holds the GIL: this thread can note a
+    # time inside the evaluation's span only if the evaluation released it.
     s = kavrel.Session()
-    s.set(rays=60)
+    s.set(rays=100)
     s.threads = 1
     span = {}
 
@@ -217,15 +221,17 @@ def test_an_evaluation_lets_other_python_threads_run():
         span["end"] = time.perf_counter()
 
     ticks = []
-    worker = threading.Thread(target=evaluate)
-    worker.start()
-    while worker.is_alive():
-        ticks.append(time.perf_counter())
-    worker.join()
-    during = [t for t in ticks if span["start"] <= t <= span["end"]]
-    # With the GIL held this thread would stand still for the whole evaluation.
-    assert len(during) > 100
-    assert max(numpy.diff(during)) < (span["end"] - span["start"]) / 2
+    previous = sys.getswitchinterval()
+    sys.setswitchinterval(2.0)
+    try:
+        worker = threading.Thread(target=evaluate)
+        worker.start()
+        while worker.is_alive():
+            ticks.append(time.perf_counter())
+        worker.join()
+    finally:
+        sys.setswitchinterval(previous)
+    assert any(span["start"] < t < span["end"] for t in ticks)
 
 
 def test_approximations_and_subreflector_view_are_data():
