@@ -102,7 +102,7 @@ void product_baseline(const BlockProduct& b) {
   product<2, kBaselineTile.columns / 2, kBaselineTile.rows>(b);
 }
 
-#if KAVREL_X86_KERNELS
+#if KAVREL_X86
 __attribute__((target("avx2,fma"))) void product_avx2(const BlockProduct& b) {
   product<4, kAvx2Tile.columns / 4, kAvx2Tile.rows>(b);
 }
@@ -176,7 +176,7 @@ void sin_cos_baseline(const double* angle, int n, double* sine, double* cosine) 
   sin_cos_block(angle, n, sine, cosine);
 }
 
-#if KAVREL_X86_KERNELS
+#if KAVREL_X86
 __attribute__((target("avx2,fma"))) void sin_cos_avx2(const double* angle, int n, double* sine,
                                                       double* cosine) {
   sin_cos_block(angle, n, sine, cosine);
@@ -265,7 +265,7 @@ void span_baseline(int n, int spans, int width, const double* coarse_re, const d
   span_block(n, spans, width, coarse_re, coarse_im, fine_re, fine_im, x_re, x_im);
 }
 
-#if KAVREL_X86_KERNELS
+#if KAVREL_X86
 __attribute__((target("avx2,fma"))) void step_avx2(int lines, int every, double* re, double* im,
                                                    const double* step_re, const double* step_im) {
   step_block(lines, every, re, im, step_re, step_im);

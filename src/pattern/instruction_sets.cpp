@@ -15,7 +15,7 @@ std::string_view name(Isa isa) {
 }
 
 bool supported(Isa isa) {
-#if KAVREL_X86_KERNELS
+#if KAVREL_X86
   switch (isa) {
     case Isa::Avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");

@@ -9,11 +9,7 @@
 
 #include <string_view>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define KAVREL_X86_KERNELS 1
-#else
-#define KAVREL_X86_KERNELS 0
-#endif
+#include "core/processor.h"
 
 namespace pattern::kernels {
 
@@ -36,7 +32,7 @@ Isa capped(Isa wanted);
 template <typename F>
 class Builds {
  public:
-#if KAVREL_X86_KERNELS
+#if KAVREL_X86
   constexpr Builds(F* baseline, F* avx2, F* avx512) : by_level_{baseline, avx2, avx512} {}
   // The build of `isa`, which the caller has checked is supported.
   F* operator[](Isa isa) const { return by_level_[static_cast<int>(isa)]; }

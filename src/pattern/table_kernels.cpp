@@ -1,6 +1,6 @@
 // The table transform's sums, compiled for each instruction set. Every
 // phase is rounded to its table index exactly as the scalar transform rounds
-// it, without fused multiply-adds (see the folder's CMakeLists.txt), and
+// it, without fused multiply-adds (see the project's CMakeLists.txt), and
 // the sums are formed alike on every instruction set, products rounded
 // before they are added.
 //
@@ -16,7 +16,7 @@
 #include "pattern/sine_table.h"
 #include "pattern/transform.h"
 
-#if KAVREL_X86_KERNELS
+#if KAVREL_X86
 #include <immintrin.h>
 #endif
 
@@ -130,7 +130,7 @@ void table_baseline(const TableRow& row, const double* u, int points, const floa
   add_up(lanes, points, re, im);
 }
 
-#if KAVREL_X86_KERNELS
+#if KAVREL_X86
 // ---------------------------------------------------------------------------
 // AVX2: four samples per vector, the table entries of four indices gathered
 // as four pairs.

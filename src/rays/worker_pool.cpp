@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/processor.h"
+
 namespace rays {
 
 namespace {
@@ -15,7 +17,7 @@ template <typename Done>
 void watch_until(Done done) {
   const auto until = std::chrono::steady_clock::now() + kWatch;
   while (!done() && std::chrono::steady_clock::now() < until) {
-    __builtin_ia32_pause();  // eases the pipeline and the power while spinning
+    core::spin_pause();
   }
 }
 
