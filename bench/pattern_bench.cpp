@@ -20,6 +20,7 @@
 
 #include "core/numeric.h"
 #include "format/format.h"
+#include "geometry/geometry.h"
 #include "optimise/offsets_and_pointing.h"
 #include "params/parameter_table.h"
 #include "params/table_display.h"
@@ -54,7 +55,7 @@ std::unique_ptr<pattern::Model> model_for(Case c) {
   auto m = std::make_unique<pattern::Model>();
   auto& p = m->params;
   params::load_defaults(p);
-  params::recompute_aperture_height(p);
+  geometry::recompute_aperture_height(p);
   switch (c) {
     case Case::Defaults:
       break;

@@ -9,6 +9,7 @@
 #include "format/console.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"
+#include "geometry/geometry.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const core::FatalError&) {
     return 0;  // a field that is not a number ends the program
   }
-  params::recompute_aperture_height(model->params);
+  geometry::recompute_aperture_height(model->params);
   params::show_settable(model->params, console);
   fuzz::keep_small(model->params);
   run::show_outcome(pattern::evaluate(*model), console);

@@ -18,35 +18,11 @@
 #include <variant>
 #include <vector>
 
+#include "format/layout.h"
+
 namespace format {
 
 // ---------------------------------------------------------------- layouts
-
-enum class Kind : std::uint8_t {
-  Literal,  // 'text' (text holds the unquoted text)
-  A,        // A or Aw (w = 0 when no width)
-  I,        // Iw or Iw.m
-  F,        // Fw.d
-  E,        // Ew.d or Ew.dEe (e = 0 when not given; letter kept as written)
-  G,        // Gw.d or Gw.dEe (e = 0 when not given; letter kept as written)
-  Scale,    // kP (w holds k)
-  X,        // nX (w holds n)
-  T,        // Tc (w holds c)
-  Slash,    // /
-  Colon,    // :
-  Open,     // n( : w holds the repeat count, m the index of the matching Close
-  Close,    // )  : m holds the index of the matching Open
-};
-
-struct Descriptor {
-  Kind kind = Kind::Literal;
-  int w = 0;
-  int d = 0;
-  int e = 0;
-  int m = -1;         // Iw.m digits; group link for Open/Close
-  char letter = 'E';  // exponent letter of Ew.dEe and Gw.dEe (or 'D' for free-format doubles)
-  std::string text;   // literal text
-};
 
 // A parsed layout: a flat list of descriptors, the outer parentheses included
 // as the first Open and the last Close. Repeated data descriptors (5F8.3) are
@@ -54,7 +30,8 @@ struct Descriptor {
 class Layout {
  public:
   // Parses a layout such as "(1X,A,T55,F9.3,1X,A)". Throws std::invalid_argument
-  // on a malformed layout.
+  // on a malformed layout; the layouts of the program are LayoutText
+  // literals, checked when it is compiled.
   static Layout parse(std::string_view text);
 
   const std::vector<Descriptor>& descriptors() const { return descriptors_; }
@@ -91,9 +68,9 @@ std::vector<std::string> render(std::string_view layout, std::span<const Item> i
 
 // Internal write: the first record of a layout, as a text buffer receives it.
 template <class... Ts>
-std::string record(std::string_view layout, const Ts&... items) {
+std::string record(LayoutText layout, const Ts&... items) {
   const Item list[] = {to_item(items)..., Item{0}};
-  auto recs = render(layout, std::span<const Item>(list, sizeof...(Ts)));
+  auto recs = render(Layout::parse(layout.view()), std::span<const Item>(list, sizeof...(Ts)));
   return recs.empty() ? std::string() : recs.front();
 }
 
@@ -126,12 +103,12 @@ class RecordSink {
     for (const auto& r : recs) record(r);
   }
   template <class... Ts>
-  void write(std::string_view layout, const Ts&... items) {
+  void write(LayoutText layout, const Ts&... items) {
     const Item list[] = {to_item(items)..., Item{0}};
-    records(render(Layout::parse(layout), std::span<const Item>(list, sizeof...(Ts))));
+    records(render(Layout::parse(layout.view()), std::span<const Item>(list, sizeof...(Ts))));
   }
-  void write_items(std::string_view layout, std::span<const Item> items) {
-    records(render(Layout::parse(layout), items));
+  void write_items(LayoutText layout, std::span<const Item> items) {
+    records(render(Layout::parse(layout.view()), items));
   }
   template <class... Ts>
   void list(const Ts&... items) {
@@ -185,9 +162,9 @@ using LineSource = std::function<std::optional<std::string>()>;
 ReadStatus read_fields_into(const Layout& layout, std::string_view record,
                             std::span<const Target> targets);
 template <class... Ts>
-ReadStatus read_fields(std::string_view layout, std::string_view record, Ts&... targets) {
+ReadStatus read_fields(LayoutText layout, std::string_view record, Ts&... targets) {
   const Target list[] = {Target{&targets}...};
-  return read_fields_into(Layout::parse(layout), record, list);
+  return read_fields_into(Layout::parse(layout.view()), record, list);
 }
 
 // Reads fixed-column fields under a layout from records of `source`: a
@@ -198,9 +175,9 @@ ReadStatus read_fields(std::string_view layout, std::string_view record, Ts&... 
 ReadStatus read_fields_from_into(const Layout& layout, const LineSource& source,
                                  std::span<const Target> targets);
 template <class... Ts>
-ReadStatus read_fields_from(std::string_view layout, const LineSource& source, Ts&... targets) {
+ReadStatus read_fields_from(LayoutText layout, const LineSource& source, Ts&... targets) {
   const Target list[] = {Target{&targets}...};
-  return read_fields_from_into(Layout::parse(layout), source, list);
+  return read_fields_from_into(Layout::parse(layout.view()), source, list);
 }
 
 // Parses one numeric field as Fw.d input: blanks ignored, all blank reads 0,

@@ -163,6 +163,16 @@ bool all_finite(const ParameterTable& out) {
 
 }  // namespace
 
+bool recompute_aperture_height(ParameterTable& p) {
+  const double d = p.par(0);
+  const double x = p.par(1);
+  const double f = p.par(2);
+  const double height = (x * x + (x + d / 2) * (x + d / 2)) / (8 * f) - f;
+  if (!std::isfinite(height)) return false;
+  p.par(42) = height;
+  return true;
+}
+
 GeometryStatus GEOMETRY(ParameterTable& p) {
   const Design d{p.par(0), p.par(1), p.par(2), p.par(3), p.par(4)};
   if (!(d.D > 0) || !(d.f > 0)) return {false, refusal("D and f must be positive")};

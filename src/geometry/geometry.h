@@ -27,4 +27,11 @@ struct GeometryStatus {
 // dish and is refused the same way.
 [[nodiscard]] GeometryStatus GEOMETRY(params::ParameterTable& p);
 
+// The assumed aperture plane, parameter 42: the mean height of the paraboloid
+// over its focus at the rim nearest the axis and at the aperture centre,
+// (X^2 + (X + D/2)^2) / (8 f) - f from parameters 00 to 02. False, with
+// parameter 42 left as it was, when that is not a finite number (f = 0, or
+// values whose squares overflow).
+bool recompute_aperture_height(params::ParameterTable& p);
+
 }  // namespace geometry

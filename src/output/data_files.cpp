@@ -43,7 +43,7 @@ std::vector<format::Item> aperture_items(const rays::ApertureSamples& a, int ray
 
 // Writes one data file; on success announces it with `done`, otherwise says
 // in one line why it was not written.
-format::FileStatus write_file(const std::string& path, std::string_view layout,
+format::FileStatus write_file(const std::string& path, format::LayoutText layout,
                               const std::vector<format::Item>& items, format::RecordSink& console,
                               const std::function<void()>& done) {
   format::FileWriter file(path);

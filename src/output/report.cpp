@@ -122,7 +122,7 @@ void distortion_block(const params::ParameterTable& p, format::RecordSink& out) 
 }
 
 // One record of the feed table per quantity: the row's values of feeds 1..ny.
-void feed_row(std::string_view layout, const Item* lead, const auto& values, int row, int ny,
+void feed_row(format::LayoutText layout, const Item* lead, const auto& values, int row, int ny,
               format::RecordSink& out) {
   std::vector<Item> items;
   if (lead) items.push_back(*lead);

@@ -160,16 +160,6 @@ void load_defaults(ParameterTable& p) {
   }
 }
 
-bool recompute_aperture_height(ParameterTable& p) {
-  const double d = p.par(0);
-  const double x = p.par(1);
-  const double f = p.par(2);
-  const double height = (x * x + (x + d / 2) * (x + d / 2)) / (8 * f) - f;
-  if (!std::isfinite(height)) return false;
-  p.par(42) = height;
-  return true;
-}
-
 std::string_view row_header(int row) {
   return kRowHeaders.at(static_cast<std::size_t>(row)).view();
 }

@@ -10,10 +10,6 @@ namespace params {
 
 // Sets parameters 00 to 44 (except 42) to their defaults; leaves the rest.
 void load_defaults(ParameterTable& p);
-// Parameter 42 = (X^2 + (X + D/2)^2) / (8 f) - f, from parameters 00 to 02.
-// False, with parameter 42 left as it was, when that is not a finite number
-// (f = 0, or values whose squares overflow).
-bool recompute_aperture_height(ParameterTable& p);
 
 // The 40-character header of row 0..15.
 std::string_view row_header(int row);

@@ -146,7 +146,7 @@ class PlotWriter {
   void write_prolog();
   void write_trailer();
   void place_text(Stored x, Stored y, Stored h, const std::string& text, Stored angle, int j,
-                  std::string_view caller);
+                  format::LayoutText bad_justification);
   HeadPoints head_points(Stored x, Stored y, Stored bearing, Stored length, Stored half_angle,
                          int k) const;
   bool head_within_reach(const HeadPoints& h) const;

@@ -145,7 +145,7 @@ void PlotWriter::KEKSYMC(Stored x, Stored y, Stored h, std::string_view text, St
 }
 
 void PlotWriter::place_text(Stored x, Stored y, Stored h, const std::string& text, Stored angle,
-                            int j, std::string_view bad_justification) {
+                            int j, format::LayoutText bad_justification) {
   // A text placed beyond the reach of the position fields is left out.
   const auto placed = [this](Stored v) {
     return v == kContinue || std::abs(points_per_inch_ * v) <= static_cast<float>(kReach);

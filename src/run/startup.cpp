@@ -9,6 +9,7 @@
 
 #include "core/version.h"
 #include "format/printable.h"
+#include "geometry/geometry.h"
 #include "params/output_paths.h"
 #include "params/parameter_files.h"
 #include "params/table_display.h"
@@ -279,7 +280,7 @@ StartUp start_up(const std::string& tail, format::Console& console, pattern::Mod
   }
 
   m.base.write_from(m.base.base_end, params::kPlotExtension);
-  if (!params::recompute_aperture_height(m.params)) {
+  if (!geometry::recompute_aperture_height(m.params)) {
     console.list("  Parameter 42 not computed: parameters 00 to 02 give no finite height.");
   }
   return StartUp::Ready;

@@ -10,6 +10,7 @@
 #include "core/numeric.h"
 #include "format/console.h"
 #include "format/output_file.h"
+#include "geometry/geometry.h"
 #include "kavrel.h"
 #include "output/data_files.h"
 #include "output/report.h"
@@ -131,7 +132,7 @@ Session::Session() : Session(std::string()) {}
 Session::Session(std::string name)
     : model_(std::make_unique<pattern::Model>()), name_(std::move(name)) {
   params::load_defaults(model_->params);
-  params::recompute_aperture_height(model_->params);
+  geometry::recompute_aperture_height(model_->params);
 }
 
 Session::~Session() = default;
@@ -147,7 +148,7 @@ Session Session::load(const std::string& path) {
   } catch (const core::FatalError& e) {
     throw FileError(e.what());
   }
-  params::recompute_aperture_height(s.model_->params);
+  geometry::recompute_aperture_height(s.model_->params);
   s.load_notes_ = console.lines();
   return s;
 }
@@ -159,7 +160,7 @@ Session Session::load_working(const std::string& path) {
   } catch (const core::FatalError& e) {
     throw FileError(e.what());
   }
-  params::recompute_aperture_height(s.model_->params);
+  geometry::recompute_aperture_height(s.model_->params);
   return s;
 }
 

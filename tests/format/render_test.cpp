@@ -16,7 +16,7 @@ using format::render_I;
 using ::testing::ElementsAre;
 
 struct FieldCase {
-  const char* layout;
+  format::LayoutText layout;
   double value;
   const char* want;
 };
@@ -56,7 +56,7 @@ constexpr FieldCase kFieldCases[] = {
 
 TEST(FieldRendering, FollowsTheRulesForEveryDescriptor) {
   for (const FieldCase& c : kFieldCases) {
-    SCOPED_TRACE(std::string(c.layout) + " of " + std::to_string(c.value));
+    SCOPED_TRACE(std::string(c.layout.view()) + " of " + std::to_string(c.value));
     EXPECT_EQ(format::record(c.layout, c.value), c.want);
   }
 }
@@ -93,7 +93,7 @@ constexpr FieldCase kExponentCases[] = {
 
 TEST(FieldRendering, EEditingAlwaysWritesTheExponentFormScaledByKP) {
   for (const FieldCase& c : kExponentCases) {
-    SCOPED_TRACE(std::string(c.layout) + " of " + std::to_string(c.value));
+    SCOPED_TRACE(std::string(c.layout.view()) + " of " + std::to_string(c.value));
     EXPECT_EQ(format::record(c.layout, c.value), c.want);
   }
 }
@@ -111,7 +111,7 @@ constexpr FieldCase kScaledFixedCases[] = {
 
 TEST(FieldRendering, ScaledFixedPointShiftsTheExactDecimalValue) {
   for (const FieldCase& c : kScaledFixedCases) {
-    SCOPED_TRACE(std::string(c.layout) + " of " + std::to_string(c.value));
+    SCOPED_TRACE(std::string(c.layout.view()) + " of " + std::to_string(c.value));
     EXPECT_EQ(format::record(c.layout, c.value), c.want);
   }
   EXPECT_EQ(format::record("(1P,F6.2,-1P,F6.2)", 1.25, 1.25), " 12.50  0.13");

@@ -200,4 +200,16 @@ TEST(Geometry, NamesTheReasonOfARefusal) {
   EXPECT_THAT(GEOMETRY(p).message, HasSubstr("(D and f must be positive)"));
 }
 
+TEST(ApertureHeight, IsTheMeanDishHeightAtTheNearRimAndTheCentreOrLeftAlone) {
+  ParameterTable p = table_of({80, 10, 63, 10, 0, 1});
+  p.par(42) = 5;
+  ASSERT_TRUE(geometry::recompute_aperture_height(p));
+  EXPECT_DOUBLE_EQ(p.par(42), (10.0 * 10.0 + 50.0 * 50.0) / (8 * 63.0) - 63.0);  // about -57.841
+
+  p.par(2) = 0;  // no focal length: no finite height
+  p.par(42) = 5;
+  EXPECT_FALSE(geometry::recompute_aperture_height(p));
+  EXPECT_EQ(p.par(42), 5);
+}
+
 }  // namespace

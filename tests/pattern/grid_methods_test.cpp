@@ -15,6 +15,7 @@
 
 #include "core/numeric.h"
 #include "format/format.h"
+#include "geometry/geometry.h"
 #include "params/table_display.h"
 #include "pattern/grid_kernels.h"
 #include "pattern/grid_transform.h"
@@ -204,7 +205,7 @@ TEST_F(GridMethods, EvaluationGridsAgreeWithThePointByPointSums) {
     SCOPED_TRACE(c.what);
     Model m;
     params::load_defaults(m.params);
-    params::recompute_aperture_height(m.params);
+    geometry::recompute_aperture_height(m.params);
     m.params.par(20) = 0.03;  // a feed offset moves the beam off the axis
     m.params.par(30) = c.rays;
     m.params.par(31) = c.nu;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/format.h"
+#include "geometry/geometry.h"
 #include "output/report.h"
 #include "params/table_display.h"
 #include "pattern/model.h"
@@ -223,7 +224,7 @@ constexpr double kH = 5.85;
 struct Evaluated {
   explicit Evaluated(void (*edit)(params::ParameterTable&)) {
     params::load_defaults(m.params);
-    params::recompute_aperture_height(m.params);
+    geometry::recompute_aperture_height(m.params);
     edit(m.params);
     std::vector<std::string> notes;
     const auto evaluated = testsupport::evaluate_model(m, notes);

@@ -78,7 +78,7 @@ class HandPage : public ::testing::Test {
   HandPage() : page(console, plot_test::fixed_time) {
     auto& p = m.params;
     params::load_defaults(p);
-    params::recompute_aperture_height(p);
+    geometry::recompute_aperture_height(p);
     EXPECT_TRUE(geometry::GEOMETRY(p));
     p.par(43) = 2;
     p.par(122) = 0.2;
@@ -443,7 +443,7 @@ class RenderedPage : public ::testing::Test {
   RenderedPage() : page(console, plot_test::fixed_time) {
     auto& p = m.params;
     params::load_defaults(p);
-    params::recompute_aperture_height(p);
+    geometry::recompute_aperture_height(p);
     p.par(30) = 8;
     p.par(31) = 12;
     p.par(32) = 12;

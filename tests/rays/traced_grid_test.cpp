@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "designs.h"
+#include "geometry/geometry.h"
 #include "params/table_display.h"
 #include "rays/feed_array.h"
 #include "rays/feed_array_field.h"
@@ -58,7 +59,7 @@ bool same_bits(const std::vector<core::Stored>& a, const std::vector<core::Store
 ParameterTable defaults() {
   ParameterTable p;
   params::load_defaults(p);
-  params::recompute_aperture_height(p);
+  geometry::recompute_aperture_height(p);
   return p;
 }
 

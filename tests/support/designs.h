@@ -1,6 +1,7 @@
 // Designs the tests share.
 #pragma once
 
+#include "geometry/geometry.h"
 #include "params/parameter_table.h"
 #include "params/table_display.h"
 
@@ -15,7 +16,7 @@ inline void load_symmetric_design(params::ParameterTable& p) {
   p.par(2) = 11.2;
   p.par(3) = 1.6;
   p.par(4) = 0;
-  params::recompute_aperture_height(p);
+  geometry::recompute_aperture_height(p);
 }
 
 }  // namespace testsupport
