@@ -327,8 +327,13 @@ class LayoutText {
 
  private:
   consteval void check() const {
+#if defined(__clang__) && __clang_major__ < 15
+    // clang 14 cannot run libstdc++'s std::string in a constant expression;
+    // the g++ build, which the unit suite runs, checks every literal.
+#else
     int reversion = 0;
     static_cast<void>(detail::LayoutParser(text_).parse(reversion));
+#endif
   }
 
   std::string_view text_;
