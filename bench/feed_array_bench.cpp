@@ -31,7 +31,7 @@ void BM_AMPLITUDES(benchmark::State& state) {
   p.par(42) = (10.0 * 10 + 50.0 * 50) / (8 * 63) - 63;
   p.par(43) = 2;
   p.par(44) = 1;
-  if (!geometry::GEOMETRY(p)) state.SkipWithError("design cannot be realised");
+  if (geometry::GEOMETRY(p)) state.SkipWithError("design cannot be realised");
   rays::ApertureSamples samples;
   rays::FeedTable feeds;
   rays::example_array(feeds, n, n, 0.06);

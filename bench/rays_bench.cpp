@@ -26,7 +26,7 @@ params::ParameterTable default_design(double N) {
   p.par(42) = (10.0 * 10 + 50.0 * 50) / (8 * 63) - 63;
   p.par(43) = 2;
   p.par(44) = 1;
-  if (!geometry::GEOMETRY(p)) p.par(0) = 0;
+  if (geometry::GEOMETRY(p)) p.par(0) = 0;
   return p;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/numeric.h"
 
@@ -31,11 +33,11 @@ struct Work {
   double r_hi = 0, a = 0, c = 0, b2 = 0, r_lo = 0, x_sc = 0, z_sc = 0;
 };
 
-std::string refusal(std::string_view reason) {
+core::Refusal refusal(std::string_view reason) {
   std::string text = "  Design cannot be realised: check parameters 00 to 04 (";
   text += reason;
   text += ')';
-  return text;
+  return {std::move(text)};
 }
 
 // Arc sine as the program evaluates it: atan2(u, sqrt((1 - u)(1 + u))).
@@ -173,21 +175,21 @@ bool recompute_aperture_height(ParameterTable& p) {
   return true;
 }
 
-GeometryStatus GEOMETRY(ParameterTable& p) {
+std::optional<core::Refusal> GEOMETRY(ParameterTable& p) {
   const Design d{p.par(0), p.par(1), p.par(2), p.par(3), p.par(4)};
-  if (!(d.D > 0) || !(d.f > 0)) return {false, refusal("D and f must be positive")};
+  if (!(d.D > 0) || !(d.f > 0)) return refusal("D and f must be positive");
   ParameterTable out = p;
   Work w;
   dish(d, w, out);
-  if (w.x_max == 0) return {false, refusal("upper dish rim on the axis")};
-  if (!(d.xs_max < w.x_max)) return {false, refusal("subreflector larger than the dish")};
-  if (!hyperboloid(d, w, out)) return {false, refusal("zero magnification")};
+  if (w.x_max == 0) return refusal("upper dish rim on the axis");
+  if (!(d.xs_max < w.x_max)) return refusal("subreflector larger than the dish");
+  if (!hyperboloid(d, w, out)) return refusal("zero magnification");
   rotation_centre(w, out);
   subreflector_sizes(d, w, out);
-  if (!subreflector_depth(d, w, out)) return {false, refusal("subreflector rim of no size")};
-  if (!all_finite(out)) return {false, refusal("no finite geometry for these values")};
+  if (!subreflector_depth(d, w, out)) return refusal("subreflector rim of no size");
+  if (!all_finite(out)) return refusal("no finite geometry for these values");
   p = out;
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace geometry

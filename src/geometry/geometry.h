@@ -2,30 +2,23 @@
 // and feed at the secondary focus, derived from the five design numbers.
 #pragma once
 
-#include <string>
+#include <optional>
 
+#include "core/notes.h"
 #include "params/parameter_table.h"
 
 namespace geometry {
-
-// Whether the design could be realised. When it could not, `message` is the
-// console line that says which parameters to change; the table was not touched.
-struct GeometryStatus {
-  bool ok = true;
-  std::string message;
-
-  explicit operator bool() const { return ok; }
-};
 
 // Derives the geometry from parameters 00 to 04 (and the rotation-centre choice
 // 44) and writes parameters 60 to 64, 70 to 74, 80 to 84, 90, 91, 93, 94, 100 to
 // 104 and 110 to 114, and 50 and 51 when parameter 44 truncates to 0 or 1.
 // Closed form, no iteration. The results are computed into a copy of the table
 // and written only when every one of them is finite; otherwise the table is left
-// as it was and the status says why. A subreflector whose rim reaches as far
-// from the axis as the dish's upper rim (X_smax >= X_min + D) lies behind the
-// dish and is refused the same way.
-[[nodiscard]] GeometryStatus GEOMETRY(params::ParameterTable& p);
+// as it was and the refusal's line says which parameters to change; nothing is
+// returned when the design was realised. A subreflector whose rim reaches as
+// far from the axis as the dish's upper rim (X_smax >= X_min + D) lies behind
+// the dish and is refused the same way.
+[[nodiscard]] std::optional<core::Refusal> GEOMETRY(params::ParameterTable& p);
 
 // The assumed aperture plane, parameter 42: the mean height of the paraboloid
 // over its focus at the rim nearest the axis and at the aperture centre,

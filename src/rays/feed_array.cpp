@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/notes.h"
 #include "core/numeric.h"
 #include "format/console.h"
 #include "format/printable.h"
@@ -131,17 +132,17 @@ class FeedFile {
 
   std::optional<std::string> next() { return file_.next(); }
 
-  // The console line for a file that cannot be read at the current line.
-  std::string failure(const std::string& why) const {
-    return "  Cannot read the feed array file \"" + format::printable(name()) + "\", line " +
-           std::to_string(file_.line_number()) + ": " + why;
+  // The refusal of a file that cannot be read at the current line.
+  core::Refusal failure(const std::string& why) const {
+    return {"  Cannot read the feed array file \"" + format::printable(name()) + "\", line " +
+            std::to_string(file_.line_number()) + ": " + why};
   }
   // The console line for a file that ended early: too long a line or a read
   // error, or else its end, where `why` says what was still expected.
-  std::string ended(const std::string& why) const { return failed() ? refusal() : failure(why); }
-  // The console line for a file that cannot be opened or read.
-  std::string refusal() const {
-    return "  Feed array file \"" + format::printable(name()) + "\" " + file_.problem();
+  core::Refusal ended(const std::string& why) const { return failed() ? refusal() : failure(why); }
+  // The refusal of a file that cannot be opened or read.
+  core::Refusal refusal() const {
+    return {"  Feed array file \"" + format::printable(name()) + "\" " + file_.problem()};
   }
   const std::string& name() const { return file_.path(); }
 
@@ -157,7 +158,8 @@ std::optional<std::string> find_marker(FeedFile& file) {
   return std::nullopt;
 }
 
-std::optional<std::string> read_size(FeedFile& file, const std::string& marker, int& nx, int& ny) {
+std::optional<core::Refusal> read_size(FeedFile& file, const std::string& marker, int& nx,
+                                       int& ny) {
   nx = ny = 0;
   const format::ReadStatus status =
       format::read_list(std::string_view(marker).substr(10, 70), nx, ny);
@@ -165,16 +167,16 @@ std::optional<std::string> read_size(FeedFile& file, const std::string& marker, 
     return file.failure("the numbers of rows and columns were expected after \"Array size\"");
   }
   if (nx < 1 || ny < 1 || nx > FeedTable::kLargestSide || ny > FeedTable::kLargestSide) {
-    return "  Cannot use the feed array file \"" + file.name() + "\": " + std::to_string(nx) +
-           " x " + std::to_string(ny) + " feeds; the table holds 1 to " +
-           std::to_string(FeedTable::kLargestSide) + " rows of 1 to " +
-           std::to_string(FeedTable::kLargestSide);
+    return core::Refusal{"  Cannot use the feed array file \"" + file.name() +
+                         "\": " + std::to_string(nx) + " x " + std::to_string(ny) +
+                         " feeds; the table holds 1 to " + std::to_string(FeedTable::kLargestSide) +
+                         " rows of 1 to " + std::to_string(FeedTable::kLargestSide)};
   }
   return std::nullopt;
 }
 
 // The five lines of row i: x, y and z offsets, amplitudes, phases.
-std::optional<std::string> read_row(FeedFile& file, FeedTable& t, int i, int ny) {
+std::optional<core::Refusal> read_row(FeedFile& file, FeedTable& t, int i, int ny) {
   for (auto* column : {&t.x, &t.y, &t.z, &t.amp, &t.phase}) {
     const std::optional<std::string> line = file.next();
     if (!line) return file.ended("the file ends before the last row");
@@ -190,16 +192,17 @@ std::optional<std::string> read_row(FeedFile& file, FeedTable& t, int i, int ny)
   return std::nullopt;
 }
 
-// Reads the file into `t`, nx and ny. The console line that says why not
-// when it cannot; `t`, nx and ny are then left as they were.
-std::optional<std::string> read_feed_file(const std::string& name, FeedTable& t, int& nx, int& ny) {
+// Reads the file into `t`, nx and ny. The refusal that says why not when it
+// cannot; `t`, nx and ny are then left as they were.
+std::optional<core::Refusal> read_feed_file(const std::string& name, FeedTable& t, int& nx,
+                                            int& ny) {
   FeedFile file(name);
   if (file.failed()) return file.refusal();
   const std::optional<std::string> marker = find_marker(file);
   if (file.failed()) return file.refusal();
-  if (!marker) return " Cannot find \"Array size\" in this file!!!";
+  if (!marker) return core::Refusal{" Cannot find \"Array size\" in this file!!!"};
   int rows = 0, columns = 0;
-  if (auto line = read_size(file, *marker, rows, columns)) return line;
+  if (auto refusal = read_size(file, *marker, rows, columns)) return refusal;
 
   // The heading line after the marker, blank lines before it included.
   std::string heading;
@@ -209,7 +212,7 @@ std::optional<std::string> read_feed_file(const std::string& name, FeedTable& t,
   }
   FeedTable read = t;
   for (int i = 0; i < rows; ++i) {
-    if (auto line = read_row(file, read, i, columns)) return line;
+    if (auto refusal = read_row(file, read, i, columns)) return refusal;
   }
   t = read;
   nx = rows;
@@ -231,10 +234,10 @@ FeedDialogueEnd definition_dialogue(FeedTable& t, int& nx, int& ny, double lambd
       example_array(t, nx, ny, lambda);
       return FeedDialogueEnd::Defined;
     }
-    const std::optional<std::string> failure =
+    const std::optional<core::Refusal> refusal =
         read_feed_file(feed_file_name(base, line.text), t, nx, ny);
-    if (!failure) return FeedDialogueEnd::Defined;
-    console.write("(A)", *failure);
+    if (!refusal) return FeedDialogueEnd::Defined;
+    console.write("(A)", refusal->line);
   }
 }
 

@@ -165,13 +165,15 @@ double amplitude_sum(const FeedTable& t, int k) {
   return sum;
 }
 
-// The refusal line of a feed table that cannot make a field.
-std::optional<std::string> table_refusal(const FeedTable& t, int k) {
+// The refusal of a feed table that cannot make a field.
+std::optional<core::Refusal> table_refusal(const FeedTable& t, int k) {
   if (k <= 0 || k > FeedTable::kCapacity) {
-    return "  The feed array has no feeds: set rows and columns in the decimals of parameter 30";
+    return core::Refusal{
+        "  The feed array has no feeds: set rows and columns in the decimals of parameter 30"};
   }
   if (amplitude_sum(t, k) == 0) {
-    return "  The feed amplitudes sum to zero: change an amplitude of the feed array";
+    return core::Refusal{
+        "  The feed amplitudes sum to zero: change an amplitude of the feed array"};
   }
   return std::nullopt;
 }
@@ -197,7 +199,7 @@ std::variant<ApertureField, core::Refusal> AMPLITUDES(params::ParameterTable& p,
                                                       FeedArrayWorkspace* work) {
   const ArraySize size = array_size(p.par(30));
   const int k = size.nx * size.ny;
-  if (auto line = table_refusal(feeds, k)) return core::Refusal{*line};
+  if (auto refusal = table_refusal(feeds, k)) return *std::move(refusal);
   return array_field(p, samples, feeds, k, notes, work);
 }
 

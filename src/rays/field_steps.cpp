@@ -27,28 +27,29 @@ double beam_sine(double k, double lambda, double D) {
 
 }  // namespace
 
-std::optional<std::string> wavelength_refusal(const params::ParameterTable& p) {
+std::optional<core::Refusal> wavelength_refusal(const params::ParameterTable& p) {
   const double lambda = p.par(40);
   const double u = beam_sine(taper_constant(p.par(41)), lambda, p.par(0));
   if (lambda > 0 && std::abs(u) < 1) return std::nullopt;
-  return "  Wavelength cannot be used: parameter 40 must be positive and below D";
+  return core::Refusal{"  Wavelength cannot be used: parameter 40 must be positive and below D"};
 }
 
-std::optional<std::string> grid_refusal(const params::ParameterTable& p) {
+std::optional<core::Refusal> ray_count_refusal(const params::ParameterTable& p) {
   const double N = std::trunc(p.par(30));
-  if (!(N >= 0)) return "  No rays to trace: set parameter 30 to a value from 0 to 177";
+  if (!(N >= 0))
+    return core::Refusal{"  No rays to trace: set parameter 30 to a value from 0 to 177"};
   // Beyond twice the largest grid that always fits, the count is far too large
   // to be worth counting.
   const bool too_many = N > 2 * kLargestRaysPerRadius ||
                         grid_point_count(p.par(0), static_cast<int>(N)) > kApertureCapacity;
   if (!too_many) return std::nullopt;
-  return "  Too many rays for the aperture arrays: set parameter 30 to at most 177";
+  return core::Refusal{"  Too many rays for the aperture arrays: set parameter 30 to at most 177"};
 }
 
-std::optional<std::string> refusal_before_tracing(params::ParameterTable& p) {
-  if (geometry::GeometryStatus status = geometry::GEOMETRY(p); !status) return status.message;
-  if (auto line = wavelength_refusal(p)) return line;
-  return grid_refusal(p);
+std::optional<core::Refusal> refusal_before_tracing(params::ParameterTable& p) {
+  if (auto refusal = geometry::GEOMETRY(p)) return refusal;
+  if (auto refusal = wavelength_refusal(p)) return refusal;
+  return ray_count_refusal(p);
 }
 
 bool outputs_finite(const params::ParameterTable& p) {
@@ -146,7 +147,7 @@ double spillover_loss(const Setup& s, double spilled, double illpow, double rho_
 }
 
 std::variant<Start, core::Refusal> start(params::ParameterTable& q, format::NoteSink& notes) {
-  if (auto line = refusal_before_tracing(q)) return core::Refusal{*line};
+  if (auto refusal = refusal_before_tracing(q)) return *std::move(refusal);
   Start st{setup(q), trace_system(q), {}};
   // The central ray: inclination of the beam and the centre of the shadow.
   st.central = RAYTRACE(st.system, st.s.x_c, 0);

@@ -31,17 +31,17 @@ struct Setup {
   double x_b = 0, R_b = 0;  // blockage disc in the aperture plane
 };
 
-// The refusal line when the wavelength cannot be used (not positive, or so long
+// The refusal when the wavelength cannot be used (not positive, or so long
 // that the closed-form beam width has no arc sine).
-std::optional<std::string> wavelength_refusal(const params::ParameterTable& p);
+std::optional<core::Refusal> wavelength_refusal(const params::ParameterTable& p);
 
-// The refusal line when parameter 30 asks for no rays or for more grid points
-// than the aperture arrays hold.
-std::optional<std::string> grid_refusal(const params::ParameterTable& p);
+// The refusal when parameter 30 asks for no rays or for more grid points than
+// the aperture arrays hold.
+std::optional<core::Refusal> ray_count_refusal(const params::ParameterTable& p);
 
-// The refusal line of the checks that come before any sample is written:
-// derives the geometry into `p`, then checks the wavelength and the grid.
-std::optional<std::string> refusal_before_tracing(params::ParameterTable& p);
+// The refusal of the checks that come before any sample is written: derives
+// the geometry into `p`, then checks the wavelength and the ray count.
+std::optional<core::Refusal> refusal_before_tracing(params::ParameterTable& p);
 
 // True when every parameter an aperture field writes is finite.
 bool outputs_finite(const params::ParameterTable& p);

@@ -109,9 +109,10 @@ optimise::Minimiser Interpreter::minimiser() const {
 
 std::variant<pattern::Evaluation, core::Refusal> Interpreter::trial() {
   if (ops_.feed_dialogue && ops_.feed_dialogue() == rays::FeedDialogueEnd::InputEnded) {
-    input_end_ = "end of console input";
+    constexpr std::string_view kEnded = "end of console input";
+    input_end_ = kEnded;
     refused_ = true;
-    return core::Refusal{};  // never shown: the dialogue ends
+    return core::Refusal{std::string(kEnded)};
   }
   std::variant<pattern::Evaluation, core::Refusal> outcome = evaluator()();
   refused_ = std::holds_alternative<core::Refusal>(outcome);
@@ -128,8 +129,8 @@ bool Interpreter::evaluate() {
 
 bool Interpreter::results_usable() {
   params::ParameterTable copy = p_;
-  if (const geometry::GeometryStatus status = geometry::GEOMETRY(copy); !status) {
-    console_.record(status.message);
+  if (const std::optional<core::Refusal> refusal = geometry::GEOMETRY(copy)) {
+    show(*refusal, console_);
     return false;
   }
   return !refused_ || evaluate();

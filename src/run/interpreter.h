@@ -46,7 +46,9 @@ class Interpreter {
   optimise::TrialEvaluation evaluator() const;
   optimise::Minimiser minimiser() const;
   // One evaluation: the cycle's results and the refusal flag follow it; the
-  // caller shows what it tells.
+  // caller shows what it tells. When the console input ends in the feed-array
+  // dialogue before it, it is refused with where the input ended (input_end()
+  // then says so too) and the dialogue ends without showing it.
   std::variant<pattern::Evaluation, core::Refusal> trial();
   // One evaluation shown on the console; false when it was refused.
   bool evaluate();

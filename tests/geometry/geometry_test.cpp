@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/parameter_settings.h"
+#include "support/refusal_printer.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(Geometry, ReproducesTheWorkedSymmetricAndOffsetDesigns) {
   for (const WorkedExample& example : examples) {
     SCOPED_TRACE(example.name);
     ParameterTable p = table_of(example.design);
-    ASSERT_TRUE(GEOMETRY(p));
+    ASSERT_EQ(GEOMETRY(p), std::nullopt);
     for (const auto& [number, value] : example.expected) {
       SCOPED_TRACE(number.number());
       EXPECT_NEAR(p.par(number), value, kThreeDecimals);
@@ -84,7 +85,7 @@ TEST(Geometry, ReproducesTheWorkedSymmetricAndOffsetDesigns) {
 
 TEST(Geometry, SymmetricDishHasItsClosedFormProperties) {
   ParameterTable p = table_of(kSymmetric);
-  ASSERT_TRUE(GEOMETRY(p));
+  ASSERT_EQ(GEOMETRY(p), std::nullopt);
   const double D = 32, f = 11.2, xs = 1.6;
   EXPECT_NEAR(p.par(62), D, kRounding);
   EXPECT_NEAR(p.par(63), D * D / (16 * f), kRounding);
@@ -115,14 +116,14 @@ TEST(Geometry, PivotChoosesTheRotationCentreByTruncation) {
   };
   const Case cases[] = {{1, false}, {0, true}, {0.9, true}, {-0.5, true}};
   ParameterTable vertex = table_of(kOffset);
-  ASSERT_TRUE(GEOMETRY(vertex));
+  ASSERT_EQ(GEOMETRY(vertex), std::nullopt);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pivot);
     ParameterTable p = table_of(kOffset);
     p.par(44) = c.pivot;
     p.par(50) = 7;
     p.par(51) = 8;
-    ASSERT_TRUE(GEOMETRY(p));
+    ASSERT_EQ(GEOMETRY(p), std::nullopt);
     EXPECT_DOUBLE_EQ(p.par(50), c.at_focus ? 0 : vertex.par(50));
     EXPECT_DOUBLE_EQ(p.par(51), c.at_focus ? 0 : vertex.par(51));
   }
@@ -137,14 +138,14 @@ TEST(Geometry, PivotChoosesTheRotationCentreByTruncation) {
   user.par(44) = -1;
   user.par(50) = 7;
   user.par(51) = 8;
-  ASSERT_TRUE(GEOMETRY(user));
+  ASSERT_EQ(GEOMETRY(user), std::nullopt);
   EXPECT_EQ(user.par(50), 7);
   EXPECT_EQ(user.par(51), 8);
 }
 
 TEST(Geometry, OffsetDishClearOfTheSubreflectorTakesTheLowerRimForTheTaper) {
   ParameterTable p = table_of({12, 1.5, 4.8, 0.9, 0.3, 1});
-  ASSERT_TRUE(GEOMETRY(p));
+  ASSERT_EQ(GEOMETRY(p), std::nullopt);
   const double F = p.par(103), x_max = 13.5, x_min = 1.5;
   const double ratio = (1 + std::pow(x_min / (2 * F), 2)) / (1 + std::pow(x_max / (2 * F), 2));
   EXPECT_NEAR(p.par(114), ratio, kRounding);
@@ -157,7 +158,7 @@ TEST(Geometry, NearlyFlatSubreflectorTakesItsSizeFromTheWidestRimPoints) {
   const double r_hi = xs * (f / x_max + x_max / (4 * f));
   const double cos_hi = std::cos(2 * std::atan(x_max / (2 * f)));
   ParameterTable p = table_of({D, x_min, f, xs, f - 2 * r_hi * cos_hi, 1});
-  ASSERT_TRUE(GEOMETRY(p));
+  ASSERT_EQ(GEOMETRY(p), std::nullopt);
   ASSERT_LT(std::abs(p.par(110)), 1e-10);
   EXPECT_EQ(p.par(80), p.par(81));
   EXPECT_EQ(p.par(113), p.par(111) / 1e-10);
@@ -185,9 +186,9 @@ TEST(Geometry, RefusesDesignsItCannotRealiseAndLeavesTheTableAlone) {
     ParameterTable p = table_of(c.design);
     for (int i = 30; i < params::kParameterCount; ++i) p[i] = 0.25 * i;  // a previous evaluation
     const ParameterTable before = p;
-    const geometry::GeometryStatus status = GEOMETRY(p);
-    EXPECT_FALSE(status.ok);
-    EXPECT_THAT(status.message,
+    const std::optional<core::Refusal> refusal = GEOMETRY(p);
+    ASSERT_TRUE(refusal);
+    EXPECT_THAT(refusal->line,
                 StartsWith("  Design cannot be realised: check parameters 00 to 04 ("));
     EXPECT_EQ(p.values(), before.values());
   }
@@ -195,9 +196,9 @@ TEST(Geometry, RefusesDesignsItCannotRealiseAndLeavesTheTableAlone) {
 
 TEST(Geometry, NamesTheReasonOfARefusal) {
   ParameterTable p = table_of({32, -16, 11.2, 0, 20, 1});
-  EXPECT_THAT(GEOMETRY(p).message, HasSubstr("(zero magnification)"));
+  EXPECT_THAT(GEOMETRY(p).value_or(core::Refusal{}).line, HasSubstr("(zero magnification)"));
   p = table_of({0, -16, 11.2, 1.6, 0, 1});
-  EXPECT_THAT(GEOMETRY(p).message, HasSubstr("(D and f must be positive)"));
+  EXPECT_THAT(GEOMETRY(p).value_or(core::Refusal{}).line, HasSubstr("(D and f must be positive)"));
 }
 
 TEST(ApertureHeight, IsTheMeanDishHeightAtTheNearRimAndTheCentreOrLeftAlone) {

@@ -8,6 +8,7 @@
 #include "format/format.h"
 #include "geometry/geometry.h"
 #include "params/parameter_table.h"
+#include "support/refusal_printer.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ params::ParameterTable symmetric_design() {
   p.par(2) = 11.2;
   p.par(3) = 1.6;
   p.par(44) = 1;
-  EXPECT_TRUE(geometry::GEOMETRY(p).ok);
+  EXPECT_EQ(geometry::GEOMETRY(p), std::nullopt);
   return p;
 }
 
@@ -34,7 +35,7 @@ params::ParameterTable offset_design() {
   p.par(3) = 0.9;
   p.par(4) = 0.3;
   p.par(44) = 1;
-  EXPECT_TRUE(geometry::GEOMETRY(p).ok);
+  EXPECT_EQ(geometry::GEOMETRY(p), std::nullopt);
   return p;
 }
 

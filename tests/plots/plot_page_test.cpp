@@ -31,6 +31,7 @@
 #include "rays/raytrace.h"
 #include "support/evaluate_model.h"
 #include "support/parameter_settings.h"
+#include "support/refusal_printer.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class HandPage : public ::testing::Test {
     auto& p = m.params;
     params::load_defaults(p);
     geometry::recompute_aperture_height(p);
-    EXPECT_TRUE(geometry::GEOMETRY(p));
+    EXPECT_EQ(geometry::GEOMETRY(p), std::nullopt);
     p.par(43) = 2;
     p.par(122) = 0.2;
     p.par(124) = 0.2;

@@ -30,7 +30,7 @@ inline params::ParameterTable table_of(const Design& d, double pivot = 1) {
   p.par(44) = pivot;
   const double x = d.x_min, x_c = d.x_min + d.D / 2;
   p.par(42) = (x * x + x_c * x_c) / (8 * d.f) - d.f;
-  if (!geometry::GEOMETRY(p)) ADD_FAILURE() << d.name << " cannot be realised";
+  if (geometry::GEOMETRY(p)) ADD_FAILURE() << d.name << " cannot be realised";
   return p;
 }
 
