@@ -21,6 +21,14 @@ namespace py = pybind11;
 
 namespace {
 
+// Runs a computation with the GIL released, so that other Python threads run
+// meanwhile, and returns its result.
+template <typename Computation>
+auto without_gil(Computation computation) {
+  py::gil_scoped_release release;
+  return computation();
+}
+
 // A numpy array that owns the vector's storage (moved, not copied).
 template <typename T>
 py::array_t<T> to_numpy(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
@@ -90,11 +98,7 @@ PyEvaluation evaluate(kavrel::Session& s) {
 }
 
 py::dict beam_map(kavrel::Session& s, int size, double extent) {
-  kavrel::BeamMap map;
-  {
-    py::gil_scoped_release release;
-    map = s.beam_map(size, extent);
-  }
+  kavrel::BeamMap map = without_gil([&] { return s.beam_map(size, extent); });
   py::dict d;
   d["size"] = map.size;
   d["extent"] = map.extent;
@@ -107,11 +111,7 @@ py::dict beam_map(kavrel::Session& s, int size, double extent) {
 }
 
 py::dict approximations(kavrel::Session& s) {
-  geometry::Approximations a;
-  {
-    py::gil_scoped_release release;
-    a = s.approximations();
-  }
+  const geometry::Approximations a = without_gil([&] { return s.approximations(); });
   py::dict d;
   d["gaussian"] = a.gaussian;
   d["edge_amplitude"] = a.tau;
@@ -142,11 +142,8 @@ py::dict approximations(kavrel::Session& s) {
 }
 
 py::dict subreflector(kavrel::Session& s, int diameters) {
-  std::vector<geometry::SubreflectorSection> sections;
-  {
-    py::gil_scoped_release release;
-    sections = s.subreflector(diameters);
-  }
+  const std::vector<geometry::SubreflectorSection> sections =
+      without_gil([&] { return s.subreflector(diameters); });
   std::vector<float> phi, width, off, diff, x, diameter;
   for (const geometry::SubreflectorSection& c : sections) {
     phi.push_back(c.phi);
@@ -249,11 +246,7 @@ const char* end_of(optimise::WalkEnd end) {
 }
 
 py::dict minimise(kavrel::Session& s, int vary, int target, double step) {
-  optimise::Minimisation m;
-  {
-    py::gil_scoped_release release;
-    m = s.minimise(vary, target, step);
-  }
+  const optimise::Minimisation m = without_gil([&] { return s.minimise(vary, target, step); });
   py::dict d;
   d["value"] = s.parameter(vary);
   d["end"] = end_of(m.end);
@@ -263,11 +256,7 @@ py::dict minimise(kavrel::Session& s, int vary, int target, double step) {
 }
 
 py::dict optimise_offsets(kavrel::Session& s, double step) {
-  optimise::OffsetOptimisation o;
-  {
-    py::gil_scoped_release release;
-    o = s.optimise_offsets(step);
-  }
+  const optimise::OffsetOptimisation o = without_gil([&] { return s.optimise_offsets(step); });
   py::dict d;
   d["feed_z"] = s.parameter(22);
   d["feed_tilt_x"] = s.parameter(23);
@@ -285,11 +274,7 @@ py::dict optimise_offsets(kavrel::Session& s, double step) {
 }
 
 py::dict pointing_rates(kavrel::Session& s, int number) {
-  optimise::PointingRates r;
-  {
-    py::gil_scoped_release release;
-    r = s.pointing_rates(number);
-  }
+  const optimise::PointingRates r = without_gil([&] { return s.pointing_rates(number); });
   py::dict d;
   d["u_arcmin"] = r.u_arcmin;
   d["v_arcmin"] = r.v_arcmin;
