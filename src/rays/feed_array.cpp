@@ -137,8 +137,8 @@ class FeedFile {
     return {"  Cannot read the feed array file \"" + format::printable(name()) + "\", line " +
             std::to_string(file_.line_number()) + ": " + why};
   }
-  // The console line for a file that ended early: too long a line or a read
-  // error, or else its end, where `why` says what was still expected.
+  // The refusal of a file that ended early: too long a line or a read error,
+  // or else its end, where `why` says what was still expected.
   core::Refusal ended(const std::string& why) const { return failed() ? refusal() : failure(why); }
   // The refusal of a file that cannot be opened or read.
   core::Refusal refusal() const {

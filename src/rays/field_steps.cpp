@@ -36,8 +36,9 @@ std::optional<core::Refusal> wavelength_refusal(const params::ParameterTable& p)
 
 std::optional<core::Refusal> ray_count_refusal(const params::ParameterTable& p) {
   const double N = std::trunc(p.par(30));
-  if (!(N >= 0))
+  if (!(N >= 0)) {
     return core::Refusal{"  No rays to trace: set parameter 30 to a value from 0 to 177"};
+  }
   // Beyond twice the largest grid that always fits, the count is far too large
   // to be worth counting.
   const bool too_many = N > 2 * kLargestRaysPerRadius ||
